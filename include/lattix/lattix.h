@@ -1,0 +1,10 @@
+// Umbrella header: everything a caller of Lattix uses.
+#ifndef LATTIX_LATTIX_H
+#define LATTIX_LATTIX_H
+
+#include <lattix/export.h>
+#include <lattix/result.h>
+#include <lattix/version.h>
+#include <lattix/geometry.h>
+
+#endif  // LATTIX_LATTIX_H
