@@ -6,5 +6,6 @@
 #include <lattix/result.h>
 #include <lattix/version.h>
 #include <lattix/geometry.h>
+#include <lattix/shapes.h>
 
 #endif  // LATTIX_LATTIX_H
