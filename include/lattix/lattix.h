@@ -6,6 +6,8 @@
 #include <lattix/result.h>
 #include <lattix/version.h>
 #include <lattix/geometry.h>
+#include <lattix/evalue.h>
+#include <lattix/root_finder.h>
 #include <lattix/shapes.h>
 
 #endif  // LATTIX_LATTIX_H
