@@ -6,6 +6,9 @@
 #include <lattix/result.h>
 #include <lattix/version.h>
 #include <lattix/geometry.h>
+#include <lattix/memory.h>
+#include <lattix/heap_mngr.h>
+#include <lattix/local_list.h>
 #include <lattix/evalue.h>
 #include <lattix/root_finder.h>
 #include <lattix/shapes.h>
