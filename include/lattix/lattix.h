@@ -9,6 +9,11 @@
 #include <lattix/memory.h>
 #include <lattix/heap_mngr.h>
 #include <lattix/local_list.h>
+#include <lattix/cancel_tracker.h>
+#include <lattix/simple_path.h>
+#include <lattix/linear_path.h>
+#include <lattix/pen.h>
+#include <lattix/triangle_list.h>
 #include <lattix/evalue.h>
 #include <lattix/root_finder.h>
 #include <lattix/shapes.h>
