@@ -12,6 +12,7 @@
 #include <lattix/cancel_tracker.h>
 #include <lattix/simple_path.h>
 #include <lattix/linear_path.h>
+#include <lattix/path_enum.h>
 #include <lattix/pen.h>
 #include <lattix/triangle_list.h>
 #include <lattix/evalue.h>
