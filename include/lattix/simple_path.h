@@ -384,7 +384,94 @@ class LATTIX_API SimplePath : public SimplePathData {
   bool IsEveryFigureOpen() const noexcept;
 
   // ==== Bounds, transforms and whole-path queries =============================
-  // (declarations added by the path-walking code)
+  // Two kinds of bounds.  Exact bounds are the tight box of the curves
+  // themselves (GetExactBoundsOfRange, <lattix/path_enum.h>).  Quick bounds
+  // are the box of every stored point, control points included (of a conic
+  // only its control and end point), so they contain the exact bounds; for a
+  // path without curves they are the exact bounds.  The header's cache state
+  // says which kind is cached (kBoundsNone, kBoundsQuick, kBoundsExact); an
+  // empty path has the empty rectangle as exact bounds.  Every operation that
+  // moves points sets the cache state to kBoundsNone rather than recomputing.
+  // None of these allocates, except Clip (through the clippers; a shortage
+  // shows in NotEnoughMemory) and NewSimplePathArray.
+
+  // Exact bounds: the cached rectangle when exact bounds are cached, else
+  // computed over all nodes and cached as exact.
+  void GetBounds(DRect& r) const noexcept;
+  // The cached rectangle when any bounds are cached, else QuickGetBoundsImpl.
+  void QuickGetBounds(DRect& r) const noexcept;
+  // Cached exact bounds when there are; else the box of the stored points
+  // (starting at the first node's point), cached as quick when the path holds
+  // curves (curve types 0x16 or curve nodes met), as exact otherwise.
+  void QuickGetBoundsImpl(DRect& r) const noexcept;
+  // Consistency of the cache: cached quick bounds must hold every counted
+  // point (a NaN coordinate counts as outside); cached exact bounds must equal
+  // freshly computed ones exactly (or both be empty).  A path with nodes and
+  // an empty cached rectangle fails either test.  Nothing cached: true.
+  bool AreCachedBoundsValid() const noexcept;
+
+  // Maps every point by t in place (x' = a*x + b*y + c, y' = d*x + e*y + f).
+  // The exact identity changes nothing at all.  Otherwise the cache state
+  // becomes 0 and simple and convex are cleared (graphically simple,
+  // reversed, fill mode and curve types stay).  Conics: the weight node is
+  // kept; a pure translation (a = e = 1, b = d = 0) moves the centre and keeps
+  // the radii, any other map sets rotation 0, centre (0, 0) and radii
+  // (-1, -1), so the ellipse data are recomputed when needed.
+  void Transform(const Transformation2D& t) noexcept;
+  // Reverses the direction of every figure in place: each keeps its shape,
+  // its curves as curves and its closed or open state, and the figures keep
+  // their order.  Bits 0x40 and 0x80 of the type words are dropped; the
+  // reserved words travel with their points.  Flags: convex stays convex and
+  // simple, simple stays simple and graphically simple, graphically simple
+  // stays; the reversed flag toggles.  Cached bounds stay.  A path of fewer
+  // than two nodes is left completely unchanged.  Applied twice to a path
+  // without bits 0x40 and 0x80 it restores nodes and flags exactly (flags of
+  // the forms the library writes: convex and simple, simple and graphically
+  // simple, graphically simple, with or without the others).
+  void Reverse() noexcept;
+  // True when the path, mapped by t, is one axis-aligned rectangle: a move
+  // and two lines without the close flag, a fourth node that is a line, and
+  // either nothing more (the fourth then closes the figure) or a fifth node
+  // that is a closing line (type word 0x21) at the first point; the sides
+  // alternate vertical and horizontal (either first).  Coordinates u, v
+  // count as equal when |u - v| <= (|u| relTol + absTol) + (|v| relTol +
+  // absTol).  Then rect := the normalised box of the first and third mapped
+  // corners.  rect is untouched when false.
+  bool IsRectangle(const Transformation2D& t, double relTol, double absTol,
+                   DRect& rect) const noexcept;
+  // The exact bounds of the path mapped by t (not the mapped bounds).  The
+  // cache is not touched.  Returns 0.
+  HRESULT QueryTransformedBounds(const Transformation2D& t, DRect& rect) const noexcept;
+  // The box of the counted points (as quick bounds) mapped by t; the empty
+  // rectangle for an empty path.  The cache is not touched.  Returns 0.
+  HRESULT QueryTransformedBoundsQuick(const Transformation2D& t, DRect& rect) const noexcept;
+  // Clips the path in place to rect, its figures read as open polylines
+  // (polyline true) or as closed areas.  The cache state becomes 0.  The
+  // empty rectangle empties the path (flags 0, open-figure counter 0, exact
+  // empty bounds) and returns 0.  Otherwise the result of the polyline clip
+  // (0) or of the polygon clip (0; 1 for an empty path; -1 when a figure does
+  // not begin with a move, the path then partly clipped).
+  int Clip(const DRect& rect, bool polyline) noexcept;
+
+  // count paths in one block from the library allocator, each constructed
+  // with pool (may be null); null when the block cannot be had or count is
+  // too large.  Release with DeleteSimplePathArray.
+  static SimplePath* NewSimplePathArray(std::size_t count, PathElementPool* pool) noexcept;
+  // Destroys the count paths (trackers released, nodes given back, pool
+  // references dropped) and frees the block.  Null is ignored.
+  static void DeleteSimplePathArray(SimplePath* paths, std::size_t count) noexcept;
+
+ private:
+  // Exact bounds computed afresh; the cache is not touched.
+  void GetBoundsNoCache(DRect& r) const noexcept;
+  // The quick-bounds half of AreCachedBoundsValid (true unless quick bounds
+  // are cached and miss a counted point).
+  bool AreCachedQuickBoundsValid() const noexcept;
+  // With bounds cached: a non-empty path's rectangle grows by d on every side
+  // (DRect::Inflate); an empty path's becomes empty.  The state stays.
+  void InflateBounds(double d) noexcept;
+
+ public:
 
   // ==== Flattening, close-point filtering and grid snapping ===================
   // Replaces every quadratic, cubic and conic element by line nodes, in
