@@ -246,6 +246,12 @@ void TRational::DivideDouble(double x) noexcept {
   Divide(t);
 }
 
+void TRational::Halve() noexcept {
+  denominator_.ShiftLeft(1);
+  normalized_ = false;
+  Normalize();
+}
+
 void TRational::Negate() noexcept {
   negative_ = !negative_;
   normalized_ = false;

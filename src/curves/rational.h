@@ -57,6 +57,13 @@ class TRational {
   void SubtractDouble(double x) noexcept;
   void DivideDouble(double x) noexcept;
   void Negate() noexcept;
+  // this /= 2 (the denominator shifted left by one bit).
+  void Halve() noexcept;
+  // |this|.
+  void Abs() noexcept {
+    negative_ = false;
+    normalized_ = false;
+  }
   static TRational Multiply(const TRational& a, const TRational& b) noexcept;
   static TRational Quotient(const TRational& a, const TRational& b) noexcept;
 
