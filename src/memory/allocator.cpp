@@ -3,6 +3,8 @@
 #include <lattix/memory.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -149,8 +151,12 @@ inline void PushCached(BlockCache& c, CachedBlock* b, std::uint32_t k) noexcept 
   ++c.cachedCount;
 }
 
+// No object may exceed PTRDIFF_MAX bytes; refusing such sizes up front also
+// keeps n + 8 from wrapping.
+constexpr std::size_t kMaxRequest = static_cast<std::size_t>(PTRDIFF_MAX) - kHeaderSize;
+
 void* MallocLarge(std::size_t n) noexcept {
-  if (n > SIZE_MAX - kHeaderSize) return nullptr;  // n + 8 would wrap
+  if (n > kMaxRequest) return nullptr;
   if (ShouldInjectFault(kFaultHeap)) return nullptr;
   void* block = Platform::HeapAlloc(n + kHeaderSize);
   if (block == nullptr) return nullptr;
@@ -220,7 +226,7 @@ void* Realloc(void* p, std::size_t n) noexcept {
   BlockHeader* h = Header(p);
   CheckHeader(h);
   if (n > kMaxClassRequest) {
-    if (n > SIZE_MAX - kHeaderSize) return nullptr;
+    if (n > kMaxRequest) return nullptr;
     if (ShouldInjectFault(kFaultHeap)) return nullptr;
     const bool wasClass = h->size != 0;
     void* block = Platform::HeapReAlloc(h, n + kHeaderSize);

@@ -1,5 +1,7 @@
 #include <lattix/memory.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -12,8 +14,11 @@ static_assert(sizeof(MemoryBuffer) == MemoryBuffer::kHeaderSize);
 
 MemoryBuffer* MemoryBuffer::New(std::size_t size) noexcept {
   constexpr std::size_t kGranule = Platform::kAllocationGranularity;
-  // size + 16, rounded up to a granule, must not wrap.
-  if (size > SIZE_MAX - kHeaderSize - (kGranule - 1)) return nullptr;
+  // size + 16, rounded up to a granule, must not wrap (and no object may
+  // exceed PTRDIFF_MAX bytes).
+  if (size > static_cast<std::size_t>(PTRDIFF_MAX) - kHeaderSize - (kGranule - 1)) {
+    return nullptr;
+  }
   const std::size_t total = size + kHeaderSize;
   if (total < kVirtualThreshold) {
     if (ShouldInjectFault(kFaultHeap)) return nullptr;

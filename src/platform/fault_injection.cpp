@@ -8,14 +8,17 @@ constinit std::atomic<bool> g_faultBudgetArmed{false};
 
 namespace {
 constinit std::atomic<std::uint64_t> g_remaining{0};
+constinit std::atomic<std::uint64_t> g_failures{0};
 constinit std::atomic<unsigned> g_kinds{0};
 constinit std::atomic<std::uint64_t> g_calls{0};
 constinit std::atomic<std::uint64_t> g_injected{0};
 }  // namespace
 
-void SetFaultBudget(std::uint64_t successes, unsigned kinds) noexcept {
+void SetFaultBudget(std::uint64_t successes, unsigned kinds,
+                    std::uint64_t failures) noexcept {
   detail::g_faultBudgetArmed.store(false, std::memory_order_seq_cst);
   g_remaining.store(successes, std::memory_order_relaxed);
+  g_failures.store(failures, std::memory_order_relaxed);
   g_kinds.store(kinds & kFaultAny, std::memory_order_relaxed);
   g_calls.store(0, std::memory_order_relaxed);
   g_injected.store(0, std::memory_order_relaxed);
@@ -42,12 +45,21 @@ std::uint64_t FaultsInjected() noexcept {
 bool detail::ConsumeFaultBudget(FaultKind kind) noexcept {
   if ((g_kinds.load(std::memory_order_relaxed) & kind) == 0) return false;
   g_calls.fetch_add(1, std::memory_order_relaxed);
-  // Decrement while positive; once at zero every call fails.
+  // Successes first, then failures; kFailForever failures never run out.
   std::uint64_t left = g_remaining.load(std::memory_order_relaxed);
   while (left != 0) {
     if (g_remaining.compare_exchange_weak(left, left - 1,
                                           std::memory_order_relaxed)) {
       return false;
+    }
+  }
+  std::uint64_t fails = g_failures.load(std::memory_order_relaxed);
+  for (;;) {
+    if (fails == 0) return false;
+    if (fails == kFailForever) break;
+    if (g_failures.compare_exchange_weak(fails, fails - 1,
+                                         std::memory_order_relaxed)) {
+      break;
     }
   }
   g_injected.fetch_add(1, std::memory_order_relaxed);

@@ -35,10 +35,14 @@ enum FaultKind : unsigned {
   kFaultAny = 7u,
 };
 
+inline constexpr std::uint64_t kFailForever = ~std::uint64_t{0};
+
 // After `successes` further calls of the kinds in `kinds` (a mask of
-// FaultKind), every call of those kinds fails.  Replaces any earlier budget and
-// resets the counters below.
-void SetFaultBudget(std::uint64_t successes, unsigned kinds = kFaultAny) noexcept;
+// FaultKind), the next `failures` calls of those kinds fail (by default every
+// later call); calls after those succeed again.  Replaces any earlier budget
+// and resets the counters below.
+void SetFaultBudget(std::uint64_t successes, unsigned kinds = kFaultAny,
+                    std::uint64_t failures = kFailForever) noexcept;
 // Back to normal: nothing fails.
 void ClearFaultBudget() noexcept;
 // Whether a budget is set.
@@ -66,9 +70,9 @@ inline bool ShouldInjectFault(FaultKind kind) noexcept {
 // Sets a budget for its lifetime; clears it on destruction.
 class ScopedFaultBudget {
  public:
-  explicit ScopedFaultBudget(std::uint64_t successes,
-                             unsigned kinds = kFaultAny) noexcept {
-    SetFaultBudget(successes, kinds);
+  explicit ScopedFaultBudget(std::uint64_t successes, unsigned kinds = kFaultAny,
+                             std::uint64_t failures = kFailForever) noexcept {
+    SetFaultBudget(successes, kinds, failures);
   }
   ~ScopedFaultBudget() { ClearFaultBudget(); }
   ScopedFaultBudget(const ScopedFaultBudget&) = delete;
