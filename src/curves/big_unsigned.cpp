@@ -2,6 +2,7 @@
 
 #include <lattix/memory.h>
 
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +15,59 @@ using Digit = TBigUnsigned::Digit;
 // Largest digit count whose byte size (times two, for doubling) still fits
 // in size_t.
 constexpr std::size_t kMaxDigits = std::numeric_limits<std::size_t>::max() / 8;
+
+
+// Schoolbook product of the digit strings a (la digits) and b (lb digits),
+// added into out, which holds at least la + lb + 2 zero digits.  The digits
+// are taken in pairs as 32-bit words with 64-bit partial products, a quarter
+// of the multiplications of digit-by-digit work; the result is the same.
+bool MultiplyDigits(const Digit* a, std::size_t la, const Digit* b, std::size_t lb,
+                    Digit* out) noexcept {
+  static_assert(std::endian::native == std::endian::little,
+                "32-bit word access to 16-bit digit strings assumes little endian");
+  const std::size_t wa = (la + 1) / 2;
+  const std::size_t wb = (lb + 1) / 2;
+  constexpr std::size_t kStackWords = 512;
+  std::uint32_t stackA[kStackWords];
+  std::uint32_t stackB[kStackWords];
+  std::uint32_t* A = stackA;
+  std::uint32_t* B = stackB;
+  void* heap = nullptr;
+  if (wa > kStackWords || wb > kStackWords) {
+    heap = Malloc((wa + wb) * sizeof(std::uint32_t));
+    if (heap == nullptr) return false;
+    A = static_cast<std::uint32_t*>(heap);
+    B = A + wa;
+  }
+  auto pack = [](const Digit* d, std::size_t n, std::uint32_t* w) {
+    const std::size_t full = n / 2;
+    for (std::size_t i = 0; i < full; ++i) {
+      w[i] = static_cast<std::uint32_t>(d[2 * i]) | (static_cast<std::uint32_t>(d[2 * i + 1]) << 16);
+    }
+    if (n & 1) w[full] = d[n - 1];
+  };
+  pack(a, la, A);
+  pack(b, lb, B);
+  for (std::size_t j = 0; j < wb; ++j) {
+    const std::uint64_t bj = B[j];
+    if (bj == 0) continue;
+    std::uint64_t carry = 0;
+    Digit* row = out + 2 * j;
+    for (std::size_t i = 0; i < wa; ++i) {
+      std::uint32_t cur;
+      std::memcpy(&cur, row + 2 * i, sizeof(cur));
+      // (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1
+      const std::uint64_t v = static_cast<std::uint64_t>(A[i]) * bj + cur + carry;
+      const std::uint32_t lo = static_cast<std::uint32_t>(v);
+      std::memcpy(row + 2 * i, &lo, sizeof(lo));
+      carry = v >> 32;
+    }
+    const std::uint32_t top = static_cast<std::uint32_t>(carry);
+    std::memcpy(row + 2 * wa, &top, sizeof(top));
+  }
+  Free(heap);
+  return true;
+}
 
 }  // namespace
 
@@ -191,32 +245,24 @@ bool TBigUnsigned::Multiply(const TBigUnsigned& other) noexcept {
   const std::size_t lb = other.Length();
   const std::size_t need = la + lb + 1;
   TBigUnsigned product;
-  if (!product.Reserve(need)) {
+  // One spare digit: the kernel writes whole 32-bit words.
+  if (!product.Reserve(need + 1)) {
     failed_ = true;
     return false;
   }
   Digit* t = product.data_;
-  std::memset(t, 0, need * sizeof(Digit));
+  std::memset(t, 0, (need + 1) * sizeof(Digit));
   // Low zero digits of both factors (common: powers-of-two denominators)
   // only shift where the partial products land.
   std::size_t za = 0;
   while (za < la && data_[za] == 0) ++za;
   std::size_t zb = 0;
   while (zb < lb && other.data_[zb] == 0) ++zb;
-  const Digit* a = data_;
-  const Digit* b = other.data_;
-  for (std::size_t j = zb; j < lb; ++j) {
-    const std::uint32_t bj = b[j];
-    if (bj == 0) continue;
-    std::uint32_t carry = 0;
-    Digit* row = t + j;
-    for (std::size_t i = za; i < la; ++i) {
-      // 65535*65535 + 65535 + 65535 < 2^32
-      const std::uint32_t v = static_cast<std::uint32_t>(a[i]) * bj + row[i] + carry;
-      row[i] = static_cast<Digit>(v);
-      carry = v >> 16;
+  if (za < la && zb < lb) {
+    if (!MultiplyDigits(data_ + za, la - za, other.data_ + zb, lb - zb, t + za + zb)) {
+      failed_ = true;
+      return false;
     }
-    row[la] = static_cast<Digit>(carry);
   }
   std::size_t plen = need;
   while (plen > 1 && t[plen - 1] == 0) --plen;

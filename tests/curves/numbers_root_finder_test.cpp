@@ -203,6 +203,24 @@ TEST(RootFinderCubic, UncertainLeadingCoefficientUsesIntervalSearch) {
   }
 }
 
+// The interval search gives its bisection roots the bound 2^-52 whatever the
+// coefficients' bounds.  For (t - 0.25)(t - 0.5)(t - 0.9999) with a leading
+// coefficient {1, 1e-4}, the root near 1 is reported certainly below 1,
+// although the leading coefficient 1 - 1e-4, inside its bound, moves that
+// root to about 1.000167.  Callers that need a sound decision on such a root
+// must widen the bound themselves.
+TEST(RootFinderCubic, IntervalSearchBoundIgnoresCoefficientError) {
+  const double r1 = 0.25, r2 = 0.5, r3 = 0.9999;
+  const double b = -(r1 + r2 + r3), c = r1 * r2 + r1 * r3 + r2 * r3, d = -r1 * r2 * r3;
+  EV roots[3];
+  ASSERT_EQ(TPolynomRootFinder::CubicRealRoots(EV(1.0, 1e-4), EV(b), EV(c), EV(d), roots), 3);
+  EXPECT_EQ(roots[2].e, kEps);
+  EXPECT_TRUE(CertainlyLess(roots[2], kEvOne));
+  const double within = 1.0 - 1e-4;
+  const long double moved = PolishRoot({within, b, c, d}, 1.0);
+  EXPECT_GT(moved, 1.0L);
+}
+
 // Roots at the ends of [0, 1] and just outside the window |t - 0.5| < 0.501.
 TEST(RootFinderCubic, WindowEdges) {
   struct Case {
