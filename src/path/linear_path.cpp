@@ -23,6 +23,16 @@ bool NearlyEqual(double u, double v, double relTol, double absTol) noexcept {
          (std::fabs(u) * relTol + absTol) + (std::fabs(v) * relTol + absTol);
 }
 
+// Exchanges the first na entries of a with the first nb entries of b; both
+// arrays hold room for max(na, nb).  Entries beyond a count are never read.
+template <class T>
+void SwapPrefix(T* a, unsigned na, T* b, unsigned nb) noexcept {
+  const unsigned common = na < nb ? na : nb;
+  for (unsigned i = 0; i < common; ++i) std::swap(a[i], b[i]);
+  for (unsigned i = common; i < nb; ++i) a[i] = b[i];
+  for (unsigned i = common; i < na; ++i) b[i] = a[i];
+}
+
 }  // namespace
 
 void* LinearPath::MemAlloc(std::size_t n) noexcept { return Malloc(n); }
@@ -378,19 +388,15 @@ HRESULT LinearPath::Swap(LinearPath& other) noexcept {
     std::swap(m_points, other.m_points);
     std::swap(m_pointCapacity, other.m_pointCapacity);
   } else {
-    const unsigned n = m_pointCount > other.m_pointCount ? m_pointCount : other.m_pointCount;
-    for (unsigned i = 0; i < n; ++i) std::swap(m_points[i], other.m_points[i]);
+    SwapPrefix(m_points, m_pointCount, other.m_points, other.m_pointCount);
   }
   if (OwnsFigures() && other.OwnsFigures()) {
     std::swap(m_figureStarts, other.m_figureStarts);
     std::swap(m_closeFlags, other.m_closeFlags);
     std::swap(m_figureCapacity, other.m_figureCapacity);
   } else {
-    const unsigned n = m_figureCount > other.m_figureCount ? m_figureCount : other.m_figureCount;
-    for (unsigned i = 0; i < n; ++i) {
-      std::swap(m_figureStarts[i], other.m_figureStarts[i]);
-      std::swap(m_closeFlags[i], other.m_closeFlags[i]);
-    }
+    SwapPrefix(m_figureStarts, m_figureCount, other.m_figureStarts, other.m_figureCount);
+    SwapPrefix(m_closeFlags, m_figureCount, other.m_closeFlags, other.m_figureCount);
   }
   std::swap(m_pointCount, other.m_pointCount);
   std::swap(m_figureCount, other.m_figureCount);
