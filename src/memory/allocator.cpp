@@ -3,16 +3,16 @@
 #include <lattix/memory.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "memory/allocator_internal.h"
 #include "platform/assert.h"
 #include "platform/fault_injection.h"
+#include "platform/lock.h"
 #include "platform/system.h"
 
 namespace Lattix {
@@ -50,7 +50,7 @@ struct CachedBlock {
 static_assert(sizeof(CachedBlock) - kHeaderSize <= kSizeClassSizes[0] - kHeaderSize);
 
 struct BlockCache {
-  std::mutex lock;
+  Platform::Lock lock;
   CachedBlock* newest = nullptr;
   CachedBlock* oldest = nullptr;
   CachedBlock* heads[kClassCount] = {};
@@ -169,7 +169,7 @@ void* MallocLarge(std::size_t n) noexcept {
 
 inline void* MallocClass(std::uint32_t k) noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   CachedBlock* b = c.heads[k];
   if (b != nullptr) {
     UnlinkCached(c, b, k);
@@ -196,7 +196,7 @@ inline void FreeChecked(BlockHeader* h) noexcept {
   }
   const std::uint32_t k = kSizeClassIndex[h->size];
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   --c.liveClassBlocks;
   PushCached(c, reinterpret_cast<CachedBlock*>(h), k);
   if (c.cachedBytes > LimitLocked(c)) TrimLocked(c, c.limit);
@@ -236,7 +236,7 @@ void* Realloc(void* p, std::size_t n) noexcept {
     if (wasClass) {
       BlockCache& c = Cache();
       {
-        std::lock_guard<std::mutex> guard(c.lock);
+        Platform::LockGuard guard(c.lock);
         --c.liveClassBlocks;
       }
       g_liveLargeBlocks.fetch_add(1, std::memory_order_relaxed);
@@ -279,19 +279,19 @@ std::uint32_t SizeClassIndex(std::size_t s) noexcept {
 
 std::uint64_t CachedBytes() noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   return c.cachedBytes;
 }
 
 std::size_t CachedBlockCount() noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   return static_cast<std::size_t>(c.cachedCount);
 }
 
 std::uint64_t CacheLimit() noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   return LimitLocked(c);
 }
 
@@ -299,7 +299,7 @@ std::uint64_t DefaultCacheLimit() noexcept { return ComputeLimit(); }
 
 std::uint64_t SetCacheLimit(std::uint64_t limit) noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   const std::uint64_t old = LimitLocked(c);
   c.limit = limit == 0 ? 1 : limit;  // 0 stands for "not computed yet"
   TrimLocked(c, c.limit);
@@ -308,13 +308,13 @@ std::uint64_t SetCacheLimit(std::uint64_t limit) noexcept {
 
 void TrimBlockCache(std::uint64_t target) noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   TrimLocked(c, target);
 }
 
 bool IsCached(const void* p) noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   for (CachedBlock* b = c.newest; b; b = b->older) {
     if (UserOf(b) == p) return true;
   }
@@ -323,7 +323,7 @@ bool IsCached(const void* p) noexcept {
 
 std::size_t CacheAgeOrder(const void** out, std::size_t max) noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   std::size_t n = 0;
   for (CachedBlock* b = c.oldest; b && n < max; b = b->newer) out[n++] = UserOf(b);
   return n;
@@ -331,7 +331,7 @@ std::size_t CacheAgeOrder(const void** out, std::size_t max) noexcept {
 
 bool ValidateCache() noexcept {
   BlockCache& c = Cache();
-  std::lock_guard<std::mutex> guard(c.lock);
+  Platform::LockGuard guard(c.lock);
   std::uint64_t bytes = 0, count = 0;
   const CachedBlock* prev = nullptr;
   for (CachedBlock* b = c.oldest; b; b = b->newer) {
@@ -361,7 +361,7 @@ std::uint64_t LiveBlockCount() noexcept {
   BlockCache& c = Cache();
   std::uint64_t live;
   {
-    std::lock_guard<std::mutex> guard(c.lock);
+    Platform::LockGuard guard(c.lock);
     live = c.liveClassBlocks;
   }
   return live + g_liveLargeBlocks.load(std::memory_order_relaxed);
