@@ -158,14 +158,17 @@ class LATTIX_API THeapMngrBase {
     FreeObject* next;
   };
 
+  // Reached from the inline fast paths, so exported.
   void* AllocateSlow() noexcept;
   void RunPendingReset() noexcept;
-  bool Grow(bool allowNewRegion) noexcept;
-  bool NextChunk() noexcept;
-  bool AddRegion() noexcept;
-  bool FailGrowth() noexcept;
-  void ThreadObjects(unsigned char* first, std::size_t count) noexcept;
-  void ResetHeader() noexcept;
+  // Internal to the library.
+  [[gnu::visibility("hidden")]] bool Grow(bool allowNewRegion) noexcept;
+  [[gnu::visibility("hidden")]] bool NextChunk() noexcept;
+  [[gnu::visibility("hidden")]] bool AddRegion() noexcept;
+  [[gnu::visibility("hidden")]] bool FailGrowth() noexcept;
+  [[gnu::visibility("hidden")]] void ThreadObjects(unsigned char* first,
+                                                   std::size_t count) noexcept;
+  [[gnu::visibility("hidden")]] void ResetHeader() noexcept;
 
   thm_allocator m_pageSource;
   std::uint64_t m_refCount = 1;

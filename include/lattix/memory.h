@@ -99,7 +99,7 @@ class LATTIX_API MemoryBuffer {
   MemoryBuffer(std::size_t size, std::uint16_t flags) noexcept
       : m_size(size), m_flags(flags) {}
   ~MemoryBuffer() = default;
-  void Free() noexcept;
+  [[gnu::visibility("hidden")]] void Free() noexcept;
 
   std::uint64_t m_size;
   std::atomic<std::int32_t> m_refCount{1};
