@@ -535,7 +535,92 @@ class LATTIX_API SimplePath : public SimplePathData {
  public:
 
   // ==== Arcs, splines and closed shapes; paths from triangles; text dump ======
-  // (declarations added by the shape-building code)
+  // Every builder below appends after the path's last point (the current
+  // point), sets the bounds cache state to 0 unless it says otherwise, and
+  // ors the codes it appends into the curve types.  A node that cannot be had
+  // is dropped (NotEnoughMemory() tells); the builders continue with the
+  // remaining nodes.
+
+  // Arc mode of ArcTo.
+  enum enumArcType : std::int32_t {
+    // The centre given, or the one on the side that the sweep direction
+    // selects when it has to be computed.
+    ArcTypeDefault = 0,
+    // The centre on the other side of the chord; an arc that would sweep a
+    // full turn (within 0.001) becomes a line.
+    ArcTypeOtherSide = 1,
+    // A zero sweep (within 0.001) becomes a full turn, so that a closed
+    // ellipse can be drawn from and to the same point.
+    ArcTypeFullTurn = 2,
+  };
+
+  // Appends the elliptic arc from the current point to end on the ellipse of
+  // the given radii (first radius along the axis turned counter-clockwise by
+  // rotation, radians) around centre, as one to three conic elements (each at
+  // most a third of a turn).  sweep false runs with increasing angle, true
+  // with decreasing angle.  When centre does not put both end points on the
+  // ellipse it is computed from the end points and the radii (enlarged, in
+  // equal proportion, when they are too small to span the end points).
+  // Returns true when the arc was built on the given centre; false when the
+  // centre was computed or a line to end was appended instead: a zero or
+  // non-finite radius, coincident end points (except with ArcTypeFullTurn),
+  // both points at the centre, or no centre to be found.  (A full turn of
+  // ArcTypeOtherSide becomes a line and returns whether the centre was the
+  // given one.)  On an empty path a move to end is appended and false is
+  // returned.
+  bool ArcTo(const DPoint& end, const DPoint& radii, const DPoint& centre,
+             double rotation, bool sweep, enumArcType type) noexcept;
+  // Appends the rational quadratic Bezier from the current point with weight
+  // w: a quadratic Bezier when w is 1 within tolerance or larger, a conic
+  // element without ellipse data (rotation 0, centre (0, 0), radii (-1, -1))
+  // when w is certainly positive, otherwise a line to end.
+  void NURBSArcTo(double w, const DPoint& control, const DPoint& end) noexcept;
+  // The same with w = pts[0].x (pts[0].y unused), control pts[1], end pts[2].
+  void NURBSArcTo(const DPoint pts[3]) noexcept;
+  // As NURBSArcTo, storing the ellipse data in the conic element.
+  void NURBSArcToEx(double w, const DPoint& control, const DPoint& end,
+                    double rotation, const DPoint& centre,
+                    const DPoint& radii) noexcept;
+
+  // Appends a cardinal spline through pts[0 .. count) as cubic Bezier
+  // elements; tension 0 gives straight segments.  smoothStart continues the
+  // tangent of the path's last element; closeFigure adds a closing segment
+  // back to the figure's first point and closes the figure.  count < 2
+  // appends a line to pts[0].  Nothing when pts is null or count is 0, or
+  // (for count >= 2) on an empty path.
+  void CardinalSplineTo(const DPoint* pts, unsigned count, double tension,
+                        bool smoothStart, bool closeFigure) noexcept;
+
+  // Closed shapes.  Each adds one closed figure (replacing a trailing move).
+  // When the path was empty the new figure's shape is recorded: simple and
+  // convex (as the shape allows), reversed as asked, and its bounds.
+  // Otherwise simple, convex, graphically simple and reversed are cleared and
+  // cached bounds, when there are any, are extended to the shape.
+  //
+  // The rectangle's corners from (xmin, ymin) in the order of increasing x,
+  // then y (reversed: from (xmin, ymax) the other way round).  Nothing for
+  // the empty rectangle.
+  void AddRect(const DRect& rect, bool reversed) noexcept;
+  // The rectangle with elliptic corners of the given width and height
+  // (their magnitudes, at most the rectangle's size).
+  void AddRoundRect(const DRect& rect, double cornerWidth, double cornerHeight,
+                    bool reversed) noexcept;
+  // The ellipse as four conic quarters, starting at the end of the second
+  // radius.  A zero first radius gives the degenerate rectangle.  Always true.
+  bool AddEllipse(const DPoint& centre, const DPoint& radii, double rotation,
+                  bool reversed) noexcept;
+  // The pie of the ellipse inscribed in rect from the polar direction
+  // startAngle over sweepAngle (radians): centre, line to the arc's start,
+  // the arc, closed.  Always true.
+  bool AddPie(const DRect& rect, double startAngle, double sweepAngle,
+              bool reversed) noexcept;
+
+  // Appends a listing of the nodes to the named text file (one line per node,
+  // coordinates with 22 significant digits, "h" after a closing node, "*" at
+  // the end).  An empty path writes nothing; a name that cannot be converted
+  // to the system's encoding, a file that cannot be opened and a failing
+  // write are ignored.
+  void SaveToTextFile(const wchar_t* fileName) const noexcept;
 
   // ==== Combine and simplify ==================================================
   // (declarations added by the combine and simplify entry points)

@@ -1,7 +1,12 @@
 // The path text dump and the size estimate of formatted text.
 #include <lattix/shapes.h>
+#include <lattix/simple_path.h>
 
+#include "platform/text_file.h"
+
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -229,6 +234,90 @@ std::size_t EstimateFormatReqiredSize(const wchar_t* format,
     total += Larger(item, width);
   }
   return total;
+}
+
+namespace {
+
+// Significant digits of every coordinate in the dump ("%0.22lg").
+constexpr int kDumpDigits = 22;
+// The dump is formatted into this buffer and written in chunks.
+constexpr std::size_t kDumpBuffer = 16384;
+// Longest line: "b2 " and two numbers of at most 30 characters each
+// ("-1.234567890123456789012e-308"), separators and "h\n".
+constexpr std::size_t kLongestLine = 80;
+
+// The line tag of a node's type code, or null for a code that gets no line.
+const char* DumpTag(std::uint32_t code) noexcept {
+  switch (code) {
+    case PathElementMove:
+      return "m";
+    case PathElementLine:
+      return "l";
+    case PathElementCubic:
+      return "b";
+    case PathElementQuadratic:
+      return "b2";
+    case PathElementConic:
+      return "c";
+    default:
+      return nullptr;
+  }
+}
+
+class DumpWriter {
+ public:
+  explicit DumpWriter(std::FILE* file) noexcept : m_file(file) {}
+
+  void Text(const char* s) noexcept {
+    while (*s != 0) m_buffer[m_used++] = *s++;
+  }
+  // The conversion "%.22g": general format, 22 significant digits (the same
+  // digits as printf gives, without its format parsing).
+  void Number(double v) noexcept {
+    const std::to_chars_result r =
+        std::to_chars(m_buffer + m_used, m_buffer + kDumpBuffer, v,
+                      std::chars_format::general, kDumpDigits);
+    m_used = static_cast<std::size_t>(r.ptr - m_buffer);
+  }
+  // Makes room for one more line.
+  void Reserve() noexcept {
+    if (m_used > kDumpBuffer - kLongestLine) Flush();
+  }
+  void Flush() noexcept {
+    if (m_used != 0) std::fwrite(m_buffer, 1, m_used, m_file);
+    m_used = 0;
+  }
+
+ private:
+  std::FILE* m_file;
+  std::size_t m_used = 0;
+  char m_buffer[kDumpBuffer];
+};
+
+}  // namespace
+
+void SimplePath::SaveToTextFile(const wchar_t* fileName) const noexcept {
+  if (IsEmpty()) return;
+  std::FILE* file = OpenTextFileForAppend(fileName);
+  if (file == nullptr) return;
+  DumpWriter out(file);
+  for (TListIterator it = Begin(); it != End(); ++it) {
+    out.Reserve();
+    const PathElement& node = *it;
+    if (const char* tag = DumpTag(node.Code())) {
+      out.Text(tag);
+      out.Text(" ");
+      out.Number(node.point.x);
+      out.Text(" ");
+      out.Number(node.point.y);
+      out.Text("\n");
+    }
+    if (node.IsClosed()) out.Text("h\n");
+  }
+  out.Reserve();
+  out.Text("*\n");
+  out.Flush();
+  std::fclose(file);
 }
 
 }  // namespace Lattix
