@@ -1,0 +1,314 @@
+// SimplePath operations that look at or rewrite the whole path: bounds and
+// their cache, affine transformation, reversal, the rectangle test, clipping
+// to a rectangle, transformed bounds and arrays of paths.
+#include <lattix/memory.h>
+#include <lattix/path_enum.h>
+#include <lattix/simple_path.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "path/path_walk.h"
+#include "triangulate/rect_clip.h"
+
+namespace Lattix {
+
+namespace {
+
+using path_walk::CollectRun;
+using path_walk::ForEachCountedPoint;
+using path_walk::kMaxElementNodes;
+using path_walk::NodesOfCode;
+
+constexpr std::uint32_t kSimpleConvex = SimplePathData::kGeomSimple | SimplePathData::kConvex;
+
+// Quick bounds of the counted points (see path_walk::ForEachCountedPoint),
+// each mapped by map.  Returns whether a curve node was met.
+template <class Map>
+bool CountedPointBounds(const SimplePath& path, DRect& r, const Map& map) noexcept {
+  r = DRect::Empty();
+  bool first = true;
+  return ForEachCountedPoint(path, [&](const DPoint& q) {
+    const DPoint p = map(q);
+    if (first) {
+      r = DRect{p.x, p.y, p.x, p.y};
+      first = false;
+    } else {
+      r.Extend(p.x, p.y);
+    }
+  });
+}
+
+struct NoMap {
+  const DPoint& operator()(const DPoint& p) const noexcept { return p; }
+};
+
+// |u - v| <= (|u| relTol + absTol) + (|v| relTol + absTol).
+inline bool NearlyEqual(double u, double v, double relTol, double absTol) noexcept {
+  return std::fabs(u - v) <=
+         (std::fabs(u) * relTol + absTol) + (std::fabs(v) * relTol + absTol);
+}
+
+}  // namespace
+
+// ---- bounds ---------------------------------------------------------------------
+
+void SimplePath::GetBounds(DRect& r) const noexcept {
+  if (get_CacheState() == kBoundsExact) {
+    r = get_CachedBounds();
+    return;
+  }
+  GetBoundsNoCache(r);
+  SetExactBounds(r);
+}
+
+void SimplePath::GetBoundsNoCache(DRect& r) const noexcept {
+  GetExactBoundsOfRange(Begin(), End(), r);
+}
+
+void SimplePath::QuickGetBounds(DRect& r) const noexcept {
+  if (get_CacheState() != kBoundsNone) {
+    r = get_CachedBounds();
+    return;
+  }
+  QuickGetBoundsImpl(r);
+}
+
+void SimplePath::QuickGetBoundsImpl(DRect& r) const noexcept {
+  if (get_CacheState() == kBoundsExact) {
+    r = get_CachedBounds();
+    return;
+  }
+  if (IsEmpty()) {
+    r = DRect::Empty();
+    SetExactBounds(r);
+    return;
+  }
+  // A curve node met in the list counts as well as the header's curve types,
+  // so that raw-built curves are never cached as exact.
+  const bool curves = CountedPointBounds(*this, r, NoMap{});
+  SetCachedBounds(r, (HasCurves() || curves) ? kBoundsQuick : kBoundsExact);
+}
+
+bool SimplePath::AreCachedQuickBoundsValid() const noexcept {
+  if (get_CacheState() != kBoundsQuick) return true;
+  const DRect& c = get_CachedBounds();
+  if (IsEmpty()) return true;
+  if (c.IsEmpty()) return false;
+  bool inside = true;
+  ForEachCountedPoint(*this, [&](const DPoint& p) {
+    // Written so that a NaN coordinate counts as outside.
+    if (!(p.x >= c.xmin && p.x <= c.xmax && p.y >= c.ymin && p.y <= c.ymax)) inside = false;
+  });
+  return inside;
+}
+
+bool SimplePath::AreCachedBoundsValid() const noexcept {
+  if (get_CacheState() != kBoundsExact) return AreCachedQuickBoundsValid();
+  const DRect& c = get_CachedBounds();
+  if (!IsEmpty() && c.IsEmpty()) return false;
+  DRect fresh;
+  GetBoundsNoCache(fresh);
+  if (fresh.IsEmpty() && c.IsEmpty()) return true;
+  return fresh.xmin == c.xmin && fresh.ymin == c.ymin && fresh.xmax == c.xmax &&
+         fresh.ymax == c.ymax;
+}
+
+void SimplePath::InflateBounds(double d) noexcept {
+  const std::uint32_t state = get_CacheState();
+  if (state == kBoundsNone) return;
+  DRect r = get_CachedBounds();
+  if (IsEmpty()) {
+    r.SetEmpty();
+  } else {
+    r.Inflate(d);
+  }
+  SetCachedBounds(r, state);
+}
+
+HRESULT SimplePath::QueryTransformedBounds(const Transformation2D& t, DRect& rect) const noexcept {
+  GetTransformedExactBounds(Begin(), End(), rect, t);
+  return S_OK;
+}
+
+HRESULT SimplePath::QueryTransformedBoundsQuick(const Transformation2D& t,
+                                                DRect& rect) const noexcept {
+  CountedPointBounds(*this, rect, [&t](const DPoint& p) { return t.Apply(p); });
+  return S_OK;
+}
+
+// ---- transforms -------------------------------------------------------------------
+
+void SimplePath::Transform(const Transformation2D& t) noexcept {
+  if (t.IsIdentity()) return;
+  ResetCachedBounds();
+  const bool translation = t.IsTranslation();
+  const TListIterator end = End();
+  // The nodes of every complete conic are treated apart whatever the curve
+  // type bits say, so a conic built from raw nodes keeps its weight too.
+  TListIterator it = Begin();
+  while (it != end) {
+    if (it->Code() == PathElementConic) {
+      TListIterator n[kMaxElementNodes];
+      const int got = CollectRun(it, end, PathElementConic, kMaxElementNodes, n);
+      it = n[got - 1].Next();
+      if (got == kMaxElementNodes) {
+        // n[0]: {weight, rotation}, n[1]: centre, n[2]: radii.
+        if (translation) {
+          n[1]->point = t.Apply(n[1]->point);
+        } else {
+          n[0]->point.y = 0.0;
+          n[1]->point = DPoint{0.0, 0.0};
+          n[2]->point = DPoint{-1.0, -1.0};
+        }
+        n[3]->point = t.Apply(n[3]->point);
+        n[4]->point = t.Apply(n[4]->point);
+      } else {
+        for (int i = 0; i < got; ++i) n[i]->point = t.Apply(n[i]->point);
+      }
+      continue;
+    }
+    it->point = t.Apply(it->point);
+    it = it.Next();
+  }
+  put_Flags(get_Flags() & ~kSimpleConvex);
+}
+
+void SimplePath::Reverse() noexcept {
+  const std::size_t count = get_Size();
+  if (count < 2) return;
+
+  // 1. Reverse the order of the elements.  The nodes stay where they are and
+  //    exchange their contents, so the list links need no surgery; every
+  //    element keeps its reserved word.
+  {
+    TListIterator a = Begin();
+    TListIterator b = End().Prev();
+    for (std::size_t i = 0; i < count / 2; ++i) {
+      std::swap(*a, *b);
+      a = a.Next();
+      b = b.Prev();
+    }
+  }
+
+  // 2. Hand every element the code of the element before it in the reversed
+  //    order.  The first node met of an element is its former end point; it
+  //    takes the previous code, the element's other nodes keep theirs.  The
+  //    close flags collected on the way land on the next former move, which
+  //    is now the last node of its figure.
+  std::uint32_t previous = PathElementMove;
+  std::uint32_t closeBit = 0;
+  const TListIterator end = End();
+  TListIterator it = Begin();
+  while (it != end) {
+    const std::uint32_t code = it->Code();
+    const int want = NodesOfCode(code);
+    if (want > 1) {
+      TListIterator n[kMaxElementNodes];
+      const int got = CollectRun(it, end, code, want, n);
+      for (int i = 0; i < got; ++i) closeBit |= n[i]->type & kPathCloseFlag;
+      n[0]->type = previous;
+      for (int i = 1; i < got; ++i) n[i]->type = code;
+      if (code == PathElementConic && got == kMaxElementNodes) {
+        // Met as end, control, radii, centre, weight: the data nodes read
+        // weight, centre, radii, control again after these exchanges.
+        std::swap(n[1]->point, n[4]->point);
+        std::swap(n[2]->point, n[3]->point);
+      }
+      it = n[got - 1].Next();
+    } else {
+      closeBit |= it->type & kPathCloseFlag;
+      if (code == PathElementMove) {
+        it->type = previous | closeBit;
+        closeBit = 0;
+      } else {
+        // Lines, and single nodes of unknown code handed on the same way.
+        it->type = previous;
+      }
+      it = it.Next();
+    }
+    previous = code;
+  }
+
+  // 3. Flags.  A reversed path keeps its shape: convex stays convex (and
+  //    simple), simple stays simple (and graphically simple), graphically
+  //    simple stays so; the reversed flag toggles.
+  const std::uint32_t f = get_Flags();
+  std::uint32_t g = f & ~kShapeFlags;
+  if ((f & kConvex) != 0) {
+    g |= kConvex | kGeomSimple;
+  } else if ((f & kGeomSimple) != 0) {
+    g |= kGeomSimple | kGraphicallySimple;
+  }
+  g |= f & kGraphicallySimple;
+  g |= (f & kReversed) ^ kReversed;
+  put_Flags(g);
+}
+
+// ---- whole-path queries --------------------------------------------------------------
+
+bool SimplePath::IsRectangle(const Transformation2D& t, double relTol, double absTol,
+                             DRect& rect) const noexcept {
+  const std::size_t count = get_Size();
+  if (count != 4 && count != 5) return false;
+  TListIterator n[5];
+  TListIterator it = Begin();
+  for (std::size_t i = 0; i < count; ++i, it = it.Next()) n[i] = it;
+  auto is = [](TListIterator e, std::uint32_t code, bool closed) {
+    return e->Code() == code && e->IsClosed() == closed;
+  };
+  if (!is(n[0], PathElementMove, false) || !is(n[1], PathElementLine, false) ||
+      !is(n[2], PathElementLine, false) || n[3]->Code() != PathElementLine) {
+    return false;
+  }
+  DPoint p[4];
+  for (int i = 0; i < 4; ++i) p[i] = t.Apply(n[i]->point);
+  auto eq = [relTol, absTol](double u, double v) { return NearlyEqual(u, v, relTol, absTol); };
+  if (count == 5) {
+    if (n[4]->type != (PathElementLine | kPathCloseFlag)) return false;
+    const DPoint q = t.Apply(n[4]->point);
+    if (!eq(q.x, p[0].x) || !eq(q.y, p[0].y)) return false;
+  } else if (!n[3]->IsClosed()) {
+    return false;
+  }
+  const bool verticalFirst =
+      eq(p[0].x, p[1].x) && eq(p[1].y, p[2].y) && eq(p[2].x, p[3].x) && eq(p[3].y, p[0].y);
+  const bool horizontalFirst =
+      eq(p[0].y, p[1].y) && eq(p[1].x, p[2].x) && eq(p[2].y, p[3].y) && eq(p[3].x, p[0].x);
+  if (!verticalFirst && !horizontalFirst) return false;
+  rect.SetCorners(p[0].x, p[0].y, p[2].x, p[2].y);
+  return true;
+}
+
+int SimplePath::Clip(const DRect& rect, bool polyline) noexcept {
+  ResetCachedBounds();
+  if (rect.IsEmpty()) {
+    Clear();
+    // An empty path has no open figure.
+    SetOpenFigureCntr(0);
+    return 0;
+  }
+  return polyline ? ClipPolyline(*this, rect) : ClipPolygon(*this, rect);
+}
+
+// ---- arrays of paths -------------------------------------------------------------------
+
+SimplePath* SimplePath::NewSimplePathArray(std::size_t count, PathElementPool* pool) noexcept {
+  if (count > std::numeric_limits<std::size_t>::max() / sizeof(SimplePath)) return nullptr;
+  void* block = Malloc(count * sizeof(SimplePath));
+  if (block == nullptr) return nullptr;
+  SimplePath* paths = static_cast<SimplePath*>(block);
+  for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(paths + i)) SimplePath(pool);
+  return paths;
+}
+
+void SimplePath::DeleteSimplePathArray(SimplePath* paths, std::size_t count) noexcept {
+  if (paths == nullptr) return;
+  for (std::size_t i = 0; i < count; ++i) paths[i].~SimplePath();
+  Free(paths);
+}
+
+}  // namespace Lattix
