@@ -13,6 +13,7 @@
 #include <lattix/simple_path.h>
 #include <lattix/linear_path.h>
 #include <lattix/path_enum.h>
+#include <lattix/flatten.h>
 #include <lattix/pen.h>
 #include <lattix/triangle_list.h>
 #include <lattix/evalue.h>

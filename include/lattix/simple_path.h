@@ -483,8 +483,9 @@ class LATTIX_API SimplePath : public SimplePathData {
   // count of equal parameter steps from Wang's bound.  Conics are stepped
   // uniformly in both modes.
   //
-  // tolerance: the largest distance allowed between a curve and its pieces.
-  // One curve never gives more than kMaxFlattenPieces (65536) pieces
+  // tolerance: the largest distance allowed between a curve and its pieces
+  // (the uniform mode's bound holds per coordinate, so there the distance
+  // may reach sqrt(2) times the tolerance).  One curve never gives more than kMaxFlattenPieces (65536) pieces
   // (<lattix/flatten.h>): when the tolerance asks for more, the result is the
   // finest flattening within that bound and may lie farther from the curve.
   // A zero, negative or NaN tolerance is taken as 0, which asks for exactly
