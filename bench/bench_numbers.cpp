@@ -213,3 +213,43 @@ void BM_CubicPlainBaseline(benchmark::State& state) {
 BENCHMARK(BM_CubicPlainBaseline)->Arg(3)->Arg(1);
 
 }  // namespace
+
+// --- exact root isolation ----------------------------------------------------------
+// prod (t - r_i) over the given roots, as the exact intersection code calls
+// it (interval [-1e-5, 1.00001], tolerance 2^-52 / 10).
+#include "curves/exact_polynom.h"
+
+namespace {
+
+void BM_FindPolynomRootsExact(benchmark::State& state) {
+  const int degree = static_cast<int>(state.range(0));
+  TRational* c = Lattix::NewRationalArray(static_cast<std::size_t>(degree) + 1);
+  TRational* roots = Lattix::NewRationalArray(static_cast<std::size_t>(degree));
+  // Start from 1 and multiply in (t - r) for r = 0.1, 0.2, ...
+  c[0].FromDouble(1.0);
+  for (int k = 1; k <= degree; ++k) {
+    TRational r;
+    r.FromDouble(0.1 * k - 0.05 * (k & 1) / k);
+    c[k].FromDouble(0.0);
+    for (int i = k; i >= 1; --i) {
+      TRational prev(c[i - 1]);
+      prev.MultiplyBy(r);
+      c[i].Add(c[i - 1]);
+      c[i - 1].Assign(prev);
+      c[i - 1].Negate();
+    }
+    for (int i = 0; i <= k; ++i) c[i].Normalize();
+  }
+  // c now holds prod (t - r_k), highest degree last: shift so c[i] is t^i.
+  int found = 0;
+  for (auto _ : state) {
+    found = Lattix::FindPolynomRootsExact(c, degree, -1e-5, 1.00001, 2.2204460492503132e-17, roots);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["roots"] = found;
+  Lattix::DeleteRationalArray(c);
+  Lattix::DeleteRationalArray(roots);
+}
+BENCHMARK(BM_FindPolynomRootsExact)->Arg(2)->Arg(4)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -18,52 +18,56 @@ constexpr std::size_t kMaxDigits = std::numeric_limits<std::size_t>::max() / 8;
 
 
 // Schoolbook product of the digit strings a (la digits) and b (lb digits),
-// added into out, which holds at least la + lb + 2 zero digits.  The digits
-// are taken in pairs as 32-bit words with 64-bit partial products, a quarter
-// of the multiplications of digit-by-digit work; the result is the same.
+// added into out, which holds at least la + lb + 6 zero digits.  The digits
+// are taken four at a time as 64-bit words with 128-bit partial products,
+// a sixteenth of the multiplications of digit-by-digit work; the result is
+// the same.
 bool MultiplyDigits(const Digit* a, std::size_t la, const Digit* b, std::size_t lb,
                     Digit* out) noexcept {
   static_assert(std::endian::native == std::endian::little,
-                "32-bit word access to 16-bit digit strings assumes little endian");
-  const std::size_t wa = (la + 1) / 2;
-  const std::size_t wb = (lb + 1) / 2;
-  constexpr std::size_t kStackWords = 512;
-  std::uint32_t stackA[kStackWords];
-  std::uint32_t stackB[kStackWords];
-  std::uint32_t* A = stackA;
-  std::uint32_t* B = stackB;
+                "word access to 16-bit digit strings assumes little endian");
+  using Word = std::uint64_t;
+  using Wide = unsigned __int128;
+  const std::size_t wa = (la + 3) / 4;
+  const std::size_t wb = (lb + 3) / 4;
+  constexpr std::size_t kStackWords = 256;
+  Word stackA[kStackWords];
+  Word stackB[kStackWords];
+  Word* A = stackA;
+  Word* B = stackB;
   void* heap = nullptr;
   if (wa > kStackWords || wb > kStackWords) {
-    heap = Malloc((wa + wb) * sizeof(std::uint32_t));
+    heap = Malloc((wa + wb) * sizeof(Word));
     if (heap == nullptr) return false;
-    A = static_cast<std::uint32_t*>(heap);
+    A = static_cast<Word*>(heap);
     B = A + wa;
   }
-  auto pack = [](const Digit* d, std::size_t n, std::uint32_t* w) {
-    const std::size_t full = n / 2;
-    for (std::size_t i = 0; i < full; ++i) {
-      w[i] = static_cast<std::uint32_t>(d[2 * i]) | (static_cast<std::uint32_t>(d[2 * i + 1]) << 16);
+  auto pack = [](const Digit* d, std::size_t n, Word* w) {
+    const std::size_t full = n / 4;
+    std::memcpy(w, d, full * sizeof(Word));
+    if (n % 4 != 0) {
+      Word last = 0;
+      for (std::size_t i = n; i-- > 4 * full;) last = (last << 16) | d[i];
+      w[full] = last;
     }
-    if (n & 1) w[full] = d[n - 1];
   };
   pack(a, la, A);
   pack(b, lb, B);
   for (std::size_t j = 0; j < wb; ++j) {
-    const std::uint64_t bj = B[j];
+    const Wide bj = B[j];
     if (bj == 0) continue;
-    std::uint64_t carry = 0;
-    Digit* row = out + 2 * j;
+    Word carry = 0;
+    Digit* row = out + 4 * j;
     for (std::size_t i = 0; i < wa; ++i) {
-      std::uint32_t cur;
-      std::memcpy(&cur, row + 2 * i, sizeof(cur));
-      // (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1
-      const std::uint64_t v = static_cast<std::uint64_t>(A[i]) * bj + cur + carry;
-      const std::uint32_t lo = static_cast<std::uint32_t>(v);
-      std::memcpy(row + 2 * i, &lo, sizeof(lo));
-      carry = v >> 32;
+      Word cur;
+      std::memcpy(&cur, row + 4 * i, sizeof(cur));
+      // (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1
+      const Wide v = A[i] * bj + cur + carry;
+      const Word lo = static_cast<Word>(v);
+      std::memcpy(row + 4 * i, &lo, sizeof(lo));
+      carry = static_cast<Word>(v >> 64);
     }
-    const std::uint32_t top = static_cast<std::uint32_t>(carry);
-    std::memcpy(row + 2 * wa, &top, sizeof(top));
+    std::memcpy(row + 4 * wa, &carry, sizeof(carry));
   }
   Free(heap);
   return true;
@@ -245,13 +249,13 @@ bool TBigUnsigned::Multiply(const TBigUnsigned& other) noexcept {
   const std::size_t lb = other.Length();
   const std::size_t need = la + lb + 1;
   TBigUnsigned product;
-  // One spare digit: the kernel writes whole 32-bit words.
-  if (!product.Reserve(need + 1)) {
+  // Spare digits: the kernel writes whole 64-bit words.
+  if (!product.Reserve(need + 5)) {
     failed_ = true;
     return false;
   }
   Digit* t = product.data_;
-  std::memset(t, 0, (need + 1) * sizeof(Digit));
+  std::memset(t, 0, (need + 5) * sizeof(Digit));
   // Low zero digits of both factors (common: powers-of-two denominators)
   // only shift where the partial products land.
   std::size_t za = 0;
