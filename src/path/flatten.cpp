@@ -78,6 +78,7 @@ HRESULT RunStack(TFlattenStack& stack) {
   SimplePath& path = *stack.path;
   PathElementList& list = path.GetList();
   std::uint32_t i = cap - 1;
+  stack.entries[i].depth = 0;  // the pushed curve itself
   while (i < cap) {
     TFlattenPiece& piece = stack.entries[i];
     const std::uint32_t answer = kQuad ? IsQuadFlat(piece, stack.tolerance)
@@ -329,7 +330,6 @@ HRESULT FlattenCubicAdaptive(TFlattenStack& stack, const double points[8],
     top.p[3] = p3;
   }
   top.lastPiece = 1;
-  top.depth = 0;
   return RunCubicStack(stack);
 }
 
@@ -347,7 +347,6 @@ HRESULT FlattenQuadAdaptive(TFlattenStack& stack, const DPoint& p0,
   top.p[3] = reversed ? p0 : p2;
   top.p[2] = top.p[1];
   top.lastPiece = 1;
-  top.depth = 0;
   return RunQuadStack(stack);
 }
 
