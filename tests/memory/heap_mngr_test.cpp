@@ -297,6 +297,49 @@ TEST_F(HeapMngr, NewRegionFallsBackToOneChunk) {
   EXPECT_EQ(pool.GetRegion(1).size, kChunk);
 }
 
+// Past 2048 regions the region table (one granule of records) doubles and
+// keeps every record.  Regions are forced to one chunk each by refusing the
+// first try of every new region, so that the count grows quickly.
+TEST_F(HeapMngr, RegionTableGrowsPastItsFirstGranule) {
+  struct Half {
+    std::uint64_t w[kChunk / 2 / 8];  // two per chunk; only their links are touched
+  };
+  THeapMngr<Half> pool(2, 2);
+  std::vector<Half*> objs;
+  auto takeTwo = [&] {
+    for (int i = 0; i < 2; ++i) {
+      Half* p = pool.Allocate();
+      if (p == nullptr) return false;
+      p->w[1] = objs.size();
+      objs.push_back(p);
+    }
+    return true;
+  };
+  // Four regions of one chunk each come from the 4/3 rule itself; from then
+  // on a third of the total is more than a chunk.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(takeTwo());
+  ASSERT_EQ(pool.GetRegionCount(), 4u);
+  const std::size_t tableRecords = kChunk / sizeof(_allocregion);
+  while (pool.GetRegionCount() < tableRecords + 2) {
+    // The first try of the new region is refused, the one-chunk retry is
+    // granted; when the table is full its doubling goes first.
+    const bool tableFull = pool.GetRegionCount() == tableRecords;
+    SetFaultBudget(tableFull ? 1 : 0, kFaultReserve, 1);
+    const bool ok = takeTwo();
+    ClearFaultBudget();
+    ASSERT_TRUE(ok) << pool.GetRegionCount();
+  }
+  std::set<const void*> bases;
+  for (std::size_t r = 0; r < pool.GetRegionCount(); ++r) {
+    EXPECT_EQ(pool.GetRegion(r).size, kChunk);
+    EXPECT_EQ(pool.GetRegion(r).committed, 1u);
+    bases.insert(pool.GetRegion(r).base);
+  }
+  EXPECT_EQ(bases.size(), pool.GetRegionCount());
+  for (std::size_t i = 0; i < objs.size(); ++i) ASSERT_EQ(objs[i]->w[1], i);
+  EXPECT_EQ(Platform::ReservationCount(), m_reservations + 1 + pool.GetRegionCount());
+}
+
 // Once growth has failed the pool asks the system no more, but objects given
 // back are still handed out.
 TEST_F(HeapMngr, FailedPoolStopsAskingTheSystem) {

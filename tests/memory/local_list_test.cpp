@@ -280,5 +280,23 @@ TEST_F(LocalList, DestroyDropsTheLastPoolReference) {
   EXPECT_EQ(last.GetPool(), nullptr);
 }
 
+// A list in static storage, filled by a static initialiser of this unit and
+// given back by its static destructor: the pools and the allocator work
+// before main and during static destruction.
+struct StaticListUser {
+  StaticListUser() {
+    for (int i = 0; i < 3000; ++i) list.PushBack(Item{double(i), 0, 1, 0});
+  }
+  List list;
+};
+StaticListUser g_staticList;
+
+TEST(LocalListStatic, FilledBeforeMain) {
+  EXPECT_EQ(g_staticList.list.Count(), 3000u);
+  EXPECT_FALSE(g_staticList.list.NotEnoughMemory());
+  double expect = 0;
+  for (const Item& it : g_staticList.list) ASSERT_EQ(it.x, expect++);
+}
+
 }  // namespace
 }  // namespace Lattix
