@@ -284,6 +284,25 @@ TEST_F(HeapMngr, FirstReservationGivesUpAtTheFloor) {
   EXPECT_EQ(pool.Allocate(), nullptr);
 }
 
+// A pool whose first commit failed keeps its region; after a reset the
+// next allocation commits the region's first chunk (not some address before
+// it).
+TEST_F(HeapMngr, FirstCommitFailureRecoversAfterReset) {
+  SetFaultBudget(0, kFaultCommit);
+  Pool48 pool(1000, 100);
+  ClearFaultBudget();
+  EXPECT_TRUE(pool.IsFailed());
+  ASSERT_EQ(pool.GetRegionCount(), 1u);
+  EXPECT_EQ(pool.Allocate(), nullptr);
+  ASSERT_TRUE(pool.Reset(true));
+  EXPECT_FALSE(pool.IsFailed());
+  Obj48* p = pool.Allocate();
+  ASSERT_EQ(p, pool.GetRegion(0).base);
+  p->w[5] = 1;
+  EXPECT_EQ(pool.GetRegionCount(), 1u);
+  EXPECT_EQ(pool.GetCommittedChunks(), 1u);
+}
+
 // A refused new region is retried once with a single chunk.
 TEST_F(HeapMngr, NewRegionFallsBackToOneChunk) {
   Pool48 pool(6 * kPerChunk, 100);
