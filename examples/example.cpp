@@ -1,9 +1,43 @@
-// A first look at Lattix: prints the library version.
+// A first look at Lattix: the allocator, a path, a pen.
 #include <lattix/lattix.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main() {
   std::printf("Lattix %s\n", Lattix::GetVersionString());
+
+  // The library allocator: size-class blocks behind one lock.
+  char* text = static_cast<char*>(Lattix::Malloc(32));
+  if (text == nullptr) return 1;
+  std::strcpy(text, "allocated");
+  text = static_cast<char*>(Lattix::Realloc(text, 4096));
+  if (text == nullptr) return 1;
+  std::printf("allocator: %s, grown to 4096 bytes\n", text);
+  Lattix::Free(text);
+
+  // A rounded tab, closed.
+  Lattix::SimplePath path;
+  path.MoveTo({0, 0});
+  path.LineTo({4, 0});
+  path.BezierTo({5, 1}, {5, 3}, {4, 4});
+  path.LineTo({0, 4});
+  path.CloseFigure();
+  std::printf("path nodes:\n");
+  for (Lattix::TListIterator it = path.Begin(); it != path.End(); ++it)
+    std::printf("  type 0x%02x  (%g, %g)\n", unsigned(it->type), it->point.x, it->point.y);
+
+  Lattix::SimplePath both;
+  path.CopyTo(&both);
+  both.AddPath(&path, Lattix::Transformation2D::Translation(10, 0));
+  std::printf("copy plus moved copy: %zu nodes, last point (%g, %g)\n",
+              both.get_Size(), both.Back().point.x, both.Back().point.y);
+
+  // A pen and its 16-byte saved form.
+  Lattix::TPenDescriptor pen(Lattix::penCapsSquare, Lattix::penJoinsMiter, 2.0);
+  unsigned char saved[16];
+  pen.Save(saved);
+  std::printf("pen reach %.4f, first saved bytes %02x %02x\n",
+              pen.QueryInflateSize(1.5707963), saved[0], saved[1]);
   return 0;
 }
