@@ -39,5 +39,16 @@ int main() {
   pen.Save(saved);
   std::printf("pen reach %.4f, first saved bytes %02x %02x\n",
               pen.QueryInflateSize(1.5707963), saved[0], saved[1]);
+
+  // A closed shape of a cubic arch and a quadratic belly, flattened in place.
+  Lattix::SimplePath shape;
+  shape.MoveTo({0, 0});
+  shape.BezierTo({0, 50}, {100, 50}, {100, 0});
+  shape.Bezier2To({50, -60}, {0, 0});
+  shape.CloseFigure();
+  std::printf("curved shape: %zu nodes\n", shape.get_Size());
+  if (shape.FlattenPath(0.25, true, false, false) == Lattix::S_OK) {
+    std::printf("flattened within 0.25: %zu nodes\n", shape.get_Size());
+  }
   return 0;
 }
