@@ -223,6 +223,67 @@ TEST(SplitVertexManipulatorHelper, LengthSplitting) {
   EXPECT_EQ(Figures(shortResult).size(), 1u);
 }
 
+struct LengthCase {
+  const char* name;
+  std::vector<DPoint> pts;
+  bool closed;
+  double minLength;
+  int mode;
+  std::vector<std::vector<DPoint>> figures;  // expected node points
+};
+
+// Cut after every run of at least minLength; a closed figure is opened at
+// its first cut.  With both modes a corner cut waits for the length.
+TEST(SplitVertexManipulatorHelper, LengthSplittingTable) {
+  const std::vector<DPoint> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const std::vector<LengthCase> cases = {
+      {"ClosedSquare",
+       square,
+       true,
+       1.5,
+       2,
+       {{{1, 1}, {0, 1}, {0, 0}}, {{0, 0}, {1, 0}, {1, 1}}}},
+      {"OpenSquareEveryCorner", square, false, 0.0, 3, {{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}},
+                                                        {{1, 1}, {0, 1}}}},
+      {"CornersOnceLongEnough",
+       square,
+       false,
+       1.5,
+       3,
+       {{{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, {0, 1}}}},
+      {"NothingLongEnough", square, false, 10.0, 3, {square}},
+  };
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimplePath source, result;
+    Polyline(source, c.pts, c.closed);
+    ASSERT_EQ(SplitVertexManipulatorHelper(source, 0.0, c.minLength, c.mode, result), 1);
+    const auto f = Figures(result);
+    ASSERT_EQ(f.size(), c.figures.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      ASSERT_EQ(f[i].size(), c.figures[i].size()) << "figure " << i;
+      for (std::size_t j = 0; j < f[i].size(); ++j) {
+        ExpectPointNear(f[i][j], c.figures[i][j], 0.0, "node");
+      }
+    }
+    EXPECT_FALSE(AnyClosed(result));
+    EXPECT_EQ(result.GetOpenFigureCntr(), f.size());
+  }
+}
+
+// Without memory for a curve buffer nothing can be measured.
+TEST(SplitVertexManipulatorHelper, NoCurveBuffer) {
+  SimplePath source, result;
+  Polyline(source, {{0, 0}, {1, 0}, {1, 1}}, false);
+  source.CopyTo(&result);  // the result's node pool exists before the budget
+  SetFaultBudget(0, kFaultHeap);
+  const HRESULT split = SplitVertexManipulatorHelper(source, 0.0, 0.5, 2, result);
+  const HRESULT removed = RemoveZeroSizeCurves(result);
+  ClearFaultBudget();
+  EXPECT_EQ(split, E_OUTOFMEMORY);
+  EXPECT_EQ(removed, E_OUTOFMEMORY);
+}
+
 struct CornerCase {
   const char* name;
   std::vector<DPoint> pts;
