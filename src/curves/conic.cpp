@@ -608,37 +608,9 @@ int TConic::GetControlPoints(EPoint* out) const noexcept {
 
 void TConic::SetControlPoints(const EPoint* in) noexcept { m_control = in[0]; }
 
-namespace {
-// Until the arc builders land in every tree the conic element is written here
-// with the same decisions (quadratic for w >= 1 within tolerance, conic for a
-// certainly positive w, else a line).
-template <class Path>
-void AppendConic(Path& path, double w, const DPoint& k, const DPoint& e, double rotation,
-                 const DPoint& centre, const DPoint& radii) noexcept {
-  if constexpr (requires { path.NURBSArcToEx(w, k, e, rotation, centre, radii); }) {
-    path.NURBSArcToEx(w, k, e, rotation, centre, radii);
-  } else {
-    const double a = Abs(w * kEpsilon);
-    if (1.0 - w <= kLooseFactor * (a + kEpsilon)) {
-      path.Bezier2To(k, e);
-    } else if (w > kLooseFactor * a) {
-      path.AddElement(PathElementConic, DPoint{w, rotation});
-      path.AddElement(PathElementConic, centre);
-      path.AddElement(PathElementConic, radii);
-      path.AddElement(PathElementConic, k);
-      path.AddElement(PathElementConic, e);
-      path.AddCurveTypes(PathElementConic);
-      path.ResetCachedBounds();
-    } else {
-      path.LineTo(e);
-    }
-  }
-}
-}  // namespace
-
 void TConic::AppendToPath(SimplePath& path) const noexcept {
-  AppendConic(path, m_weight.v, DPoint{m_control.x.v, m_control.y.v},
-              DPoint{m_end.x.v, m_end.y.v}, m_rotation, m_centre, m_radii);
+  path.NURBSArcToEx(m_weight.v, DPoint{m_control.x.v, m_control.y.v},
+                    DPoint{m_end.x.v, m_end.y.v}, m_rotation, m_centre, m_radii);
 }
 
 EPoint TConic::GetControlCentroid() const noexcept {
