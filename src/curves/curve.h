@@ -77,7 +77,8 @@ inline constexpr int kRelationBStartsFirst = 54;
 // were.  The caller reports out of memory.  (Never a valid relation code.)
 inline constexpr int kRelationNoMemory = -1;
 
-// The relation code with A and B exchanged.
+// The relation code with A and B exchanged (for the four codes above; test for
+// kRelationNoMemory first).
 constexpr int SwapRelationHalves(int code) noexcept {
   return ((code & 0x0f) << 4) | ((code >> 4) & 0x0f);
 }

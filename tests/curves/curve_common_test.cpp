@@ -237,6 +237,11 @@ TEST_P(CurveProperties, ParameterSearchFindsPointsOnTheCurveOnly) {
     EV found[16];
     EXPECT_EQ(curve->GetParameter(off, found, 16, 0), 0) << "t=" << t;
     EXPECT_EQ(curve->GetParameter(off, found, 16, kParamStrict), 0) << "t=" << t;
+    // A point off by 1e-14 of the scale lies on the curve within tolerance.
+    const EPoint nearby =
+        P(p.x.v - d.y.v / len * 1e-14 * Scale(), p.y.v + d.x.v / len * 1e-14 * Scale());
+    ASSERT_GE(curve->GetParameter(nearby, found, 16, 0), 1) << "t=" << t;
+    EXPECT_NEAR(found[0].v, t, 1e-6);
   }
 }
 
