@@ -1,4 +1,5 @@
-// A first look at Lattix: the allocator, a path, a pen.
+// A first look at Lattix: the allocator, paths, a pen, flattening, shapes
+// and the text dump.
 #include <lattix/lattix.h>
 
 #include <cstdio>
@@ -50,5 +51,24 @@ int main() {
   if (shape.FlattenPath(0.25, true, false, false) == Lattix::S_OK) {
     std::printf("flattened within 0.25: %zu nodes\n", shape.get_Size());
   }
+
+  // Closed shapes: each one's exact bounds, and the text dump of the ellipse.
+  Lattix::SimplePath rect, roundRect, ellipse, pie;
+  rect.AddRect({0, 0, 4, 2}, false);
+  roundRect.AddRoundRect({0, 0, 4, 2}, 1.0, 0.5, false);
+  ellipse.AddEllipse({2, 1}, {2, 1}, 0.5, false);
+  pie.AddPie({-1, -1, 1, 1}, 0.0, 2.0, false);
+  const struct {
+    const char* name;
+    const Lattix::SimplePath* path;
+  } shapes[] = {{"rect", &rect}, {"round rect", &roundRect}, {"ellipse", &ellipse}, {"pie", &pie}};
+  for (const auto& s : shapes) {
+    Lattix::DRect b;
+    s.path->GetBounds(b);
+    std::printf("%-10s %2zu nodes, bounds (%g, %g) - (%g, %g)\n", s.name, s.path->get_Size(),
+                b.xmin, b.ymin, b.xmax, b.ymax);
+  }
+  ellipse.SaveToTextFile(L"ellipse.txt");
+  std::printf("ellipse appended to ellipse.txt\n");
   return 0;
 }
