@@ -125,6 +125,13 @@ class TSubdivisionIntersector {
   // How a chord crossing is recorded: true when (tA, tB) is accepted; the
   // accepted pair is then in AcceptedA/B.
   bool ConfirmCrossing(const EV& tA, const EV& tB) noexcept;
+  // Newton steps on A(t) = B(s) from (tA, tB), staying near the two pieces:
+  // true with the refined pair in tA and tB when the curves' points then
+  // agree within tolerance.  A straight piece need not be parameterised
+  // evenly, so the chord parameter can miss the curve's parameter of the
+  // chord crossing by much more than its bound.
+  bool RefineCrossing(const TCurvePiece& pieceA, const TCurvePiece& pieceB, EV& tA,
+                      EV& tB) const noexcept;
 
   bool GaveUp() const noexcept { return m_gaveUp != 0; }
   bool NeedsExact() const noexcept { return m_needsExact != 0; }
