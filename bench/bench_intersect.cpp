@@ -30,6 +30,8 @@ struct Inputs {
   std::vector<TBezier3> cubicsA, cubicsB;
   std::vector<TConic> conics;
   std::vector<TSegment> segments, segmentsB, nearParallel;
+  // The two halves of one cubic: neighbours on a ring, sharing an end.
+  std::vector<TBezier3> firstHalves, secondHalves;
 
   Inputs() {
     std::mt19937_64 rng(20261231);
@@ -44,6 +46,10 @@ struct Inputs {
       cubicsA.emplace_back(a0, a3, a1, a2);
       const EPoint b0 = p(), b1 = p(), b2 = p(), b3 = p();
       cubicsB.emplace_back(b0, b3, b1, b2);
+      TBezier3 first, second;
+      cubicsB.back().SplitAt(EV(0.5, 0.0), &first, &second);
+      firstHalves.push_back(first);
+      secondHalves.push_back(second);
       const EPoint k0 = p(), k1 = p(), k2 = p();
       conics.emplace_back(k0, k2, k1, EV(w(rng)));
       const EPoint s0 = p(), s1 = p();
@@ -110,6 +116,11 @@ void BM_IntersectCurves_SegmentCubic(benchmark::State& state) {
   RunIntersectCurves(state, Data().segments, Data().cubicsA);
 }
 BENCHMARK(BM_IntersectCurves_SegmentCubic);
+
+void BM_IntersectCurves_NeighbourHalves(benchmark::State& state) {
+  RunIntersectCurves(state, Data().firstHalves, Data().secondHalves);
+}
+BENCHMARK(BM_IntersectCurves_NeighbourHalves);
 
 // The exact routines on every pair: what the subdivision spares.
 void BM_IntersectCurvesExact_CubicCubic(benchmark::State& state) {

@@ -11,9 +11,12 @@
 // The coefficients of R are rounded to at least 256 significant bits, its
 // roots in [-1e-5, 1.00001] isolated exactly, each root turned into the
 // parameter {t, (2t + 0.1)*2^-52} and the second curve's parameter found by
-// its strict GetParameter (flags 3).  A root certainly outside [0, 1], or
-// whose point has no parameter on the second curve that is not certainly
-// outside [0, 1], is dropped.
+// its strict GetParameter (flags 3), or by the loose one (flags 1) when the
+// strict search misses: the quadratic's and the conic's strict searches take
+// the point's coordinates as exact, while the point carries the rounding of
+// the first curve's evaluation.  A root certainly outside [0, 1], or whose
+// point has no parameter on the second curve that is not certainly outside
+// [0, 1], is dropped.
 //
 // Two curves on one algebraic curve give R = 0: then only the first pair of
 // coinciding end points is reported (overlaps are cut by SplitOverlap).

@@ -41,7 +41,8 @@ int IntersectSegmentSegmentE(const TSegment& a, const TSegment& b, EV& tA, EV& t
 // rationals from the coordinate values (their bounds play no part) and
 // rounded to doubles with the bound |t|*2^-52.  0 when the exact cross product
 // of the directions is zero (outputs untouched), 1 otherwise.  Nothing is
-// allocated: the numbers fit the rationals' inline digits.
+// allocated: the numbers fit the rationals' inline digits (about 80 KiB of
+// stack for the ten rationals).
 int IntersectSegmentSegmentExact(const TSegment& a, const TSegment& b, EV& tA, EV& tB) noexcept;
 
 // The meeting points of a and b when at least one of them is a TSegment: the

@@ -538,6 +538,26 @@ INSTANTIATE_TEST_SUITE_P(KindPairs, IntersectCurvesRandom, ::testing::ValuesIn(k
                            return s;
                          });
 
+// Neighbours on a ring: the two halves of one random cubic share the joint,
+// which is reported exactly as (1, 0), without any exact run for a join
+// that is not a tangency of the two pieces.
+TEST(IntersectCurves, HalvesOfOneCubicMeetAtTheirJoint) {
+  std::mt19937_64 rng(99);
+  for (int iter = 0; iter < 100; ++iter) {
+    const CurvePtr whole = RandomCurve(Kind::kCubic, rng);
+    TBezier3 first, second;
+    whole->SplitAt(EV(0.5, 0.0), &first, &second);
+    const Meeting m = Intersect(first, second);
+    ASSERT_GE(m.count, 1) << Describe(*whole);
+    bool joint = false;
+    for (std::size_t i = 0; i < m.a.size(); ++i) {
+      joint = joint || (m.a[i].v == 1.0 && m.b[i].v == 0.0);
+    }
+    EXPECT_TRUE(joint) << Describe(*whole);
+    EXPECT_TRUE(PairsMeet(first, second, m, 1e-7)) << Describe(*whole);
+  }
+}
+
 // The subdivision path and the exact path agree on the crossings of random
 // cubic pairs (and quadratic-cubic pairs).
 TEST(IntersectCurves, SubdivisionAgreesWithTheExactRoutines) {
