@@ -19,5 +19,6 @@
 #include <lattix/evalue.h>
 #include <lattix/root_finder.h>
 #include <lattix/shapes.h>
+#include <lattix/rect_clip.h>
 
 #endif  // LATTIX_LATTIX_H
