@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -93,19 +94,62 @@ const SimplePath& ConicPath() {
 
 // ---- the library ------------------------------------------------------------------
 
+// A fresh copy of source whose node pool already holds `spare` free nodes in
+// address order, as a path that has just been built does.  (A path reused
+// for every iteration would measure the pool's history instead: each copy
+// and flattening scatters its free list further, and the time per iteration
+// then grows several-fold over a dozen iterations.)
+std::unique_ptr<SimplePath> FreshCopy(const SimplePath& source, std::size_t spare) {
+  auto work = std::make_unique<SimplePath>();
+  source.CopyTo(work.get());
+  SimplePath grow(work->ForceGetPathElementAllocatorPtr());
+  for (std::size_t i = 0; i < spare; ++i) grow.AddElement(Lattix::PathElementLine, DPoint{});
+  return work;
+}
+
 void RunFlattenPath(benchmark::State& state, const SimplePath& source,
                     bool adaptive) {
+  const double tol = state.range(0) / 10000.0;
+  // One untimed run gives the number of points to make room for.
+  std::size_t points = 0;
+  {
+    auto work = FreshCopy(source, 0);
+    work->FlattenPath(tol, adaptive, false, false);
+    points = work->get_Size();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto work = FreshCopy(source, points);
+    state.ResumeTiming();
+    if (work->FlattenPath(tol, adaptive, false, false) != Lattix::S_OK) {
+      state.SkipWithError("flattening failed");
+      break;
+    }
+    points = work->get_Size();
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    work.reset();
+    state.ResumeTiming();
+  }
+  state.counters["points"] = static_cast<double>(points);
+  state.counters["pts_per_us"] = benchmark::Counter(
+      static_cast<double>(points) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same flattening into one path reused for every iteration (copy in,
+// flatten, copy in again ...).  Its node pool's free list scatters further
+// with each round, so this shows what a long-lived pool's history costs
+// rather than the flattening itself; a fixed iteration count keeps the
+// figure comparable between runs.
+void BM_FlattenCubicsAdaptiveReusedPath(benchmark::State& state) {
   const double tol = state.range(0) / 10000.0;
   SimplePath work;
   std::size_t points = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    source.CopyTo(&work);
+    CubicPath().CopyTo(&work);
     state.ResumeTiming();
-    if (work.FlattenPath(tol, adaptive, false, false) != Lattix::S_OK) {
-      state.SkipWithError("flattening failed");
-      break;
-    }
+    work.FlattenPath(tol, true, false, false);
     points = work.get_Size();
     benchmark::ClobberMemory();
   }
@@ -273,6 +317,7 @@ void BM_BaselineConicsToPath(benchmark::State& s) { RunBaselineConics<true>(s); 
 
 BENCHMARK(BM_FlattenCubicsAdaptive) LATTIX_FLATTEN_TOLERANCES;
 BENCHMARK(BM_FlattenCubicsUniform) LATTIX_FLATTEN_TOLERANCES;
+BENCHMARK(BM_FlattenCubicsAdaptiveReusedPath) LATTIX_FLATTEN_TOLERANCES->Iterations(12);
 BENCHMARK(BM_BaselineCubicsToVector) LATTIX_FLATTEN_TOLERANCES;
 BENCHMARK(BM_BaselineCubicsToPath) LATTIX_FLATTEN_TOLERANCES;
 BENCHMARK(BM_FlattenConics) LATTIX_FLATTEN_TOLERANCES;
