@@ -98,7 +98,9 @@ class LATTIX_API LinearPath : public SimplePathData {
   // figures close flags and the guard byte 118; each part becomes the
   // default and current array when the buffer has room for it.  A part that
   // does not fit (and every other case) is left to ReserveMemory(points,
-  // figures, false).  The path never frees or reads the buffer's guards.
+  // figures, false); figure arrays that an earlier call laid into this same
+  // buffer are then given up for the inline ones, since the new points may
+  // cover them.  The path never frees or reads the buffer's guards.
   HRESULT ReserveMemoryEx(unsigned points, unsigned figures, void* buffer,
                           std::size_t bufferSize) noexcept;
 

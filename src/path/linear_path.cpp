@@ -205,6 +205,20 @@ HRESULT LinearPath::ReserveMemoryEx(unsigned points, unsigned figures, void* buf
       m_figureCapacity = m_defaultFigureCapacity = figures;
       return S_OK;
     }
+    // The figures stay on their default arrays.  When those lie in this
+    // buffer (laid out by an earlier call) the new point array may cover
+    // them: go back to the inline arrays instead.
+    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::uintptr_t hi = lo + bufferSize;
+    const auto inBuffer = [lo, hi](const void* p) {
+      const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+      return a >= lo && a < hi;
+    };
+    if (inBuffer(m_defaultFigureStarts) || inBuffer(m_defaultCloseFlags)) {
+      m_figureStarts = m_defaultFigureStarts = m_inlineFigureStarts;
+      m_closeFlags = m_defaultCloseFlags = m_inlineCloseFlags;
+      m_figureCapacity = m_defaultFigureCapacity = kInlineFigures;
+    }
   }
   return ReserveMemory(points, figures, false);
 }

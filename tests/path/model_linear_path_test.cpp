@@ -203,6 +203,33 @@ TEST(LinearPath, ReserveMemoryExFallbacks) {
   }
 }
 
+// One buffer reserved twice: first for 10 points and 10 figures (all three
+// arrays inside), then for 100 points with room for the points only.  The
+// new point array covers the bytes where the figures sat; the figures must
+// move off them, or writing the points overwrites the figure starts.
+TEST(LinearPath, ReserveMemoryExAgainNeverOverlapsArrays) {
+  alignas(16) unsigned char buf[2048];
+  LinearPath lp;
+  ASSERT_EQ(lp.ReserveMemoryEx(10, 10, buf, sizeof buf), S_OK);
+  ASSERT_EQ(static_cast<void*>(lp.FigureIndexBegin()), buf + 11 * 16);
+  ASSERT_EQ(lp.ReserveMemoryEx(100, 10, buf, 101 * 16 + 10), S_OK);
+  ASSERT_EQ(static_cast<void*>(lp.Begin()), buf);
+  ASSERT_GE(lp.FigureCapacity(), 10u);
+
+  lp.FigureIndexBegin()[0] = 0;
+  lp.CloseFlagsBegin()[0] = true;
+  lp.SetFigureCount(1);
+  for (unsigned i = 0; i < 100; ++i) lp.Begin()[i] = DPoint{double(i) + 0.5, -double(i)};
+  lp.SetPointCount(100);
+  EXPECT_EQ(lp.FigureIndexBegin()[0], 0u);
+  EXPECT_TRUE(lp.CloseFlagsBegin()[0]);
+  EXPECT_EQ(lp.GetFigurePointCount(0), 100u);
+  const auto* starts = reinterpret_cast<const unsigned char*>(lp.FigureIndexBegin());
+  const auto* flags = reinterpret_cast<const unsigned char*>(lp.CloseFlagsBegin());
+  EXPECT_TRUE(starts >= buf + 101 * 16 || starts + 10 * 4 <= buf);
+  EXPECT_TRUE(flags >= buf + 101 * 16 || flags + 10 <= buf);
+}
+
 // Fixture: a LinearPath of an open polyline (0,0)-(1,0)-(1,1), a closed
 // triangle (5,5) (6,5) (5,6) and a closed one-point figure (9,9).
 class LinearPathConvert : public testing::Test {
