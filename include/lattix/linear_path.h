@@ -119,13 +119,15 @@ class LATTIX_API LinearPath : public SimplePathData {
   // target's elements are replaced by a move and lines per figure, closed
   // figures closed (a closed one-point figure is dropped); its counter
   // becomes the number of open figures and it takes this path's flags and
-  // cached bounds.  On shortage target is left empty (flags 0, exact empty
-  // bounds) and the result is E_OUTOFMEMORY.
+  // cached bounds (cache state 0 instead when a point was left out, since
+  // those bounds count it).  On shortage target is left empty (flags 0,
+  // exact empty bounds) and the result is E_OUTOFMEMORY.
   HRESULT CopyTo(SimplePath& target) const noexcept;
   // Replaces this path by the figures of source.  Refuses a source holding
   // curves with 0x80040206 and one holding an element of unknown type with
   // 0x8004020B, changing nothing.  Nodes after a closed node and before the
-  // next move, and nodes before the first move, are skipped.  E_OUTOFMEMORY
+  // next move, and nodes before the first move, are skipped (the source's
+  // cached bounds are then not taken: cache state 0).  E_OUTOFMEMORY
   // when the arrays cannot be had (the path is then empty).
   HRESULT AssignSimplePath(const SimplePath& source) noexcept;
   // Appends other's figures (other may be this path).  E_OUTOFMEMORY leaves

@@ -349,8 +349,9 @@ class LATTIX_API SimplePath : public SimplePathData {
   // plus one), a line for each further point and, for a closed figure, the
   // close flag on its last node (counter minus one).  A closed figure of one
   // point is dropped.  Header: an empty target takes other's flags and cached
-  // bounds; otherwise Modified(), curve types added, bounds united.  The
-  // counter starts from 0 on an empty target.  Nothing if other has no points.
+  // bounds; otherwise Modified(), curve types added, bounds united; when a
+  // point of other was left out the cache state becomes 0.  The counter
+  // starts from 0 on an empty target.  Nothing if other has no points.
   void AddPath(const LinearPath* other) noexcept;
   // The same with every point mapped by t; the cache state becomes 0.
   void AddPath(const LinearPath* other, const Transformation2D& t) noexcept;

@@ -277,11 +277,13 @@ HRESULT LinearPath::CopyTo(LinearPath& target) const noexcept {
 HRESULT LinearPath::CopyTo(SimplePath& target) const noexcept {
   target.Clear();
   std::uint64_t open = 0;
+  std::uint64_t written = 0;
   for (unsigned i = 0; i < m_figureCount; ++i) {
     unsigned first, last;
     FigureRange(i, first, last);
     if (first == last) continue;
     if (m_closeFlags[i] && last - first == 1) continue;  // a closed point draws nothing
+    written += last - first;
     target.AddElement(PathElementMove, m_points[first]);
     for (unsigned k = first + 1; k < last; ++k) target.AddElement(PathElementLine, m_points[k]);
     if (m_closeFlags[i]) {
@@ -298,6 +300,8 @@ HRESULT LinearPath::CopyTo(SimplePath& target) const noexcept {
   target.SetOpenFigureCntr(open);
   target.put_Flags(get_Flags());
   CopyCachedBoundsTo(target);
+  // Bounds that count a point the copy left out do not describe it.
+  if (written != m_pointCount) target.ResetCachedBounds();
   return S_OK;
 }
 
@@ -348,6 +352,8 @@ HRESULT LinearPath::AssignSimplePath(const SimplePath& source) noexcept {
   }
   put_Flags(source.get_Flags());
   source.CopyCachedBoundsTo(*this);
+  // The source's bounds count the skipped nodes too.
+  if (m_pointCount != nodes) ResetCachedBounds();
   return S_OK;
 }
 

@@ -219,12 +219,14 @@ void SimplePath::AddPath(const SimplePath* other, const Transformation2D& t) noe
 namespace {
 
 // Appends the figures of a LinearPath, each point mapped by t when given.
-// Returns the change of the open-figure counter.  A closed figure of one
-// point draws nothing and is dropped (as LinearPath::CopyTo does): kept as a
-// closed lone move it would be replaced, uncounted, by the next MoveTo.
+// Returns the change of the open-figure counter; *complete tells whether
+// every point of other was appended.  A closed figure of one point draws
+// nothing and is dropped (as LinearPath::CopyTo does): kept as a closed lone
+// move it would be replaced, uncounted, by the next MoveTo.
 std::uint64_t AppendLinearFigures(SimplePath& path, const LinearPath& other,
-                                  const Transformation2D* t) noexcept {
+                                  const Transformation2D* t, bool* complete) noexcept {
   std::uint64_t opened = 0;
+  std::uint64_t written = 0;
   const DPoint* pts = other.Begin();
   const unsigned* starts = other.FigureIndexBegin();
   const bool* closed = other.CloseFlagsBegin();
@@ -239,6 +241,7 @@ std::uint64_t AppendLinearFigures(SimplePath& path, const LinearPath& other,
     const std::size_t before = path.get_Size();
     path.AddElement(PathElementMove, t ? t->Apply(pts[first]) : pts[first]);
     if (path.get_Size() == before) break;  // out of nodes
+    written += last - first;
     for (unsigned k = first + 1; k < last; ++k) {
       path.AddElement(PathElementLine, t ? t->Apply(pts[k]) : pts[k]);
     }
@@ -248,6 +251,7 @@ std::uint64_t AppendLinearFigures(SimplePath& path, const LinearPath& other,
       ++opened;
     }
   }
+  *complete = written == pc;
   return opened;
 }
 
@@ -264,7 +268,10 @@ void SimplePath::AddPath(const LinearPath* other) noexcept {
     AddCurveTypes(other->get_CurveTypes());
     UniteBounds(other);
   }
-  m_openFigures += AppendLinearFigures(*this, *other, nullptr);
+  bool complete = true;
+  m_openFigures += AppendLinearFigures(*this, *other, nullptr, &complete);
+  // other's bounds count points that were left out.
+  if (!complete) ResetCachedBounds();
 }
 
 void SimplePath::AddPath(const LinearPath* other, const Transformation2D& t) noexcept {
@@ -277,7 +284,8 @@ void SimplePath::AddPath(const LinearPath* other, const Transformation2D& t) noe
     AddCurveTypes(other->get_CurveTypes());
   }
   ResetCachedBounds();
-  m_openFigures += AppendLinearFigures(*this, *other, &t);
+  bool complete = true;
+  m_openFigures += AppendLinearFigures(*this, *other, &t, &complete);
 }
 
 // ---- building figures -----------------------------------------------------

@@ -252,7 +252,20 @@ TEST_F(LinearPathConvert, CopyToSimplePath) {
                            {M, 0, 0}, {L, 1, 0}, {L, 1, 1}, {M, 5, 5}, {L, 6, 5}, {L | X, 5, 6}}));
   EXPECT_EQ(sp.GetOpenFigureCntr(), 1u);
   EXPECT_EQ(sp.get_Flags(), lp.get_Flags());
+  // The dropped point (9, 9) is outside the nodes: the copy must not claim
+  // the source's bounds (0, 0, 9, 9) as its own.
+  EXPECT_TRUE(sp.AreCachedBoundsValid());
+  DRect r;
+  sp.GetBounds(r);
+  EXPECT_PRED2(SameRect, r, (DRect{0, 0, 6, 6}));
+
+  // Nothing dropped: the cached bounds come along as they are.
+  LinearPath whole;
+  AddFigure(whole, {{0, 0}, {2, 0}, {2, 3}}, true);
+  whole.SetExactBounds(DRect{0, 0, 2, 3});
+  ASSERT_EQ(whole.CopyTo(sp), S_OK);
   EXPECT_EQ(sp.get_CacheState(), 2u);
+  EXPECT_PRED2(SameRect, sp.get_CachedBounds(), (DRect{0, 0, 2, 3}));
 }
 
 TEST_F(LinearPathConvert, CopyToSimplePathOutOfMemory) {
@@ -271,7 +284,20 @@ TEST_F(LinearPathConvert, SimplePathAddPathDropsClosedPoint) {
   EXPECT_EQ(sp.get_Size(), 6u);
   EXPECT_EQ(sp.GetOpenFigureCntr(), 1u);
   EXPECT_EQ(sp.get_Flags(), lp.get_Flags());
-  EXPECT_EQ(sp.get_CacheState(), 2u);
+  // Bounds that hold the dropped point are not taken, into an empty path or
+  // merged into a non-empty one.
+  EXPECT_TRUE(sp.AreCachedBoundsValid());
+  DRect r;
+  sp.GetBounds(r);
+  EXPECT_PRED2(SameRect, r, (DRect{0, 0, 6, 6}));
+  SimplePath more;
+  more.MoveTo({-1, 0});
+  more.LineTo({0, 0});
+  more.SetExactBounds(DRect{-1, 0, 0, 0});
+  more.AddPath(&lp);
+  EXPECT_TRUE(more.AreCachedBoundsValid());
+  more.GetBounds(r);
+  EXPECT_PRED2(SameRect, r, (DRect{-1, 0, 6, 6}));
   // A following MoveTo starts a new, counted figure.
   sp.MoveTo({20, 20});
   EXPECT_EQ(sp.GetOpenFigureCntr(), 2u);
@@ -310,9 +336,17 @@ TEST(LinearPathAssign, SkipsNodesOutsideFigures) {
   sp.AddElement(M | X, {7, 7});      // a closed one-point figure is kept
   sp.AddElement(M, {3, 3});
   sp.AddElement(L, {4, 3});
+  DRect all;
+  sp.GetBounds(all);  // over every node, the skipped ones included
+  ASSERT_PRED2(SameRect, all, (DRect{-1, -1, 7, 7}));
   LinearPath lp;
   ASSERT_EQ(lp.AssignSimplePath(sp), S_OK);
   EXPECT_EQ(Points(lp), (std::vector<DPoint>{{0, 0}, {1, 0}, {7, 7}, {3, 3}, {4, 3}}));
+  // The skipped nodes are not in the path, so neither are they in its bounds.
+  EXPECT_TRUE(lp.AreCachedBoundsValid());
+  DRect r;
+  lp.GetBounds(r);
+  EXPECT_PRED2(SameRect, r, (DRect{0, 0, 7, 7}));
   ASSERT_EQ(lp.FigureCount(), 3u);
   EXPECT_EQ(lp.GetFigurePointCount(0), 2u);
   EXPECT_EQ(lp.GetFigurePointCount(1), 1u);
