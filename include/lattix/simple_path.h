@@ -328,7 +328,8 @@ class LATTIX_API SimplePath : public SimplePathData {
   // united (state 0 when either side has none; state 1 when other's is 1)
   // and the counter grows by other's.  other is left empty with flags 0 and
   // exact empty bounds; its counter stays.  Nothing if other is empty or is
-  // this path.
+  // this path.  When a copy between pools runs out of nodes, the rest stays
+  // in other with its flags, and both cache states become 0.
   void MovePathToEnd(SimplePath* other) noexcept;
   // This path's nodes are given back; then it takes over other's flags,
   // cached bounds, counter and nodes; other is left as by MovePathToEnd.

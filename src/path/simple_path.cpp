@@ -34,6 +34,20 @@ void MapNode(PathElement& el, const Transformation2D& t, bool translation,
   }
 }
 
+// After other's nodes were moved to path: an emptied other gets flags 0 and
+// exact empty bounds.  Paths on two pools move by copy, which stops when
+// path's pool runs out: the rest stays in other under its own flags, and
+// neither side's cached bounds describe its nodes any more.
+void LeaveEmptiedOrRest(SimplePath& path, SimplePath& other) noexcept {
+  if (other.IsEmpty()) {
+    other.put_Flags(0);
+    other.SetEmptyExactBounds();
+    return;
+  }
+  other.ResetCachedBounds();
+  path.ResetCachedBounds();
+}
+
 }  // namespace
 
 SimplePath::SimplePath(PathElementPool* pool) noexcept : m_list(&m_elements), m_elements(pool) {}
@@ -159,8 +173,7 @@ void SimplePath::MovePathToEnd(SimplePath* other) noexcept {
     MergeHeaderFrom(other);
   }
   m_elements.Splice(End(), other->m_elements);
-  other->put_Flags(0);
-  other->SetEmptyExactBounds();
+  LeaveEmptiedOrRest(*this, *other);
 }
 
 void SimplePath::MoveAndClear(SimplePath* other) noexcept {
@@ -170,8 +183,7 @@ void SimplePath::MoveAndClear(SimplePath* other) noexcept {
   SetCachedBounds(other->get_CachedBounds(), other->get_CacheState());
   m_openFigures = other->m_openFigures;
   m_elements.Splice(End(), other->m_elements);
-  other->put_Flags(0);
-  other->SetEmptyExactBounds();
+  LeaveEmptiedOrRest(*this, *other);
 }
 
 void SimplePath::AddPath(const SimplePath* other) noexcept {

@@ -525,6 +525,37 @@ TEST(SimplePathMemory, CopyStopsWherePoolFails) {
   EXPECT_TRUE(dst.IsEmpty());
 }
 
+// Two paths on two pools; the target's pool cannot grow, so moving copies
+// nothing.  The nodes that stay in the source keep a header that describes
+// them (its curve types, no stale bounds), and the target does not claim
+// the source's bounds for nodes it did not get.
+TEST(SimplePathMemory, MoveBetweenPoolsThatRunsOutKeepsHeadersTrue) {
+  for (int mode = 0; mode < 2; ++mode) {
+    SimplePath src;  // M (0,0), cubic to (3,0), L (4,4)
+    src.MoveTo({0, 0});
+    src.BezierTo({1, 1}, {2, 1}, {3, 0});
+    src.LineTo({4, 4});
+    src.SetExactBounds(DRect{0, 0, 4, 4});
+    const std::uint32_t flags = src.get_Flags();
+    SimplePath dst;
+    {
+      ScopedFaultBudget budget(0, kFaultReserve | kFaultCommit);
+      dst.MoveTo({9, 9});  // the pool header comes from the heap; no region
+      if (mode == 0) {
+        dst.MovePathToEnd(&src);
+      } else {
+        dst.MoveAndClear(&src);
+      }
+    }
+    ASSERT_TRUE(dst.NotEnoughMemory());
+    ASSERT_TRUE(dst.IsEmpty());
+    EXPECT_EQ(src.get_Size(), 5u) << mode;
+    EXPECT_EQ(src.get_Flags(), flags) << mode;
+    EXPECT_TRUE(src.AreCachedBoundsValid()) << mode;
+    EXPECT_TRUE(dst.AreCachedBoundsValid()) << mode;
+  }
+}
+
 // ---- property test: SimplePath against a plain reference model -----------
 
 struct RefNode {
