@@ -216,6 +216,29 @@ void BM_PlainCubicBounds(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Baseline: a cubic's length as a polyline of 64 chords in plain doubles (no
+// error bound; about 1e-4 relative off on these curves).
+void BM_PlainCubicLengthPolyline(benchmark::State& state) {
+  const auto cubics = PlainCubics();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const PlainCubic& c = cubics[i % kCurves];
+    double len = 0, px = c.x[0], py = c.y[0];
+    for (int k = 1; k <= 64; ++k) {
+      const double t = k / 64.0, s = 1 - t;
+      const double b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
+      const double x = b0 * c.x[0] + b1 * c.x[1] + b2 * c.x[2] + b3 * c.x[3];
+      const double y = b0 * c.y[0] + b1 * c.y[1] + b2 * c.y[2] + b3 * c.y[3];
+      len += std::hypot(x - px, y - py);
+      px = x;
+      py = y;
+    }
+    benchmark::DoNotOptimize(len);
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // --- segment-curve meeting points on random pairs ---------------------------------------
 
 template <class C>
@@ -323,6 +346,7 @@ BENCHMARK(BM_GetParameterLoose<TConic>);
 BENCHMARK(BM_GetLength<TBezier2>);
 BENCHMARK(BM_GetLength<TBezier3>);
 BENCHMARK(BM_GetLength<TConic>);
+BENCHMARK(BM_PlainCubicLengthPolyline);
 BENCHMARK(BM_IntersectSegment<TBezier2>);
 BENCHMARK(BM_IntersectSegment<TBezier3>);
 BENCHMARK(BM_IntersectSegment<TConic>);

@@ -4,6 +4,7 @@
 #include <lattix/memory.h>
 #include <lattix/simple_path.h>
 
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -528,23 +529,46 @@ EPoint TBezier2::GetControlCentroid() const noexcept {
   return quad_shared::GetControlCentroid(m_start, m_end, m_control);
 }
 
-namespace {
-EV QuadLength(const TBezier2& q, int depth) noexcept {
-  const EV l1 = EPoint::Length(q.Control() - q.Start());
-  const EV l2 = EPoint::Length(q.Control() - q.End());
-  const EV l0 = EPoint::Length(q.End() - q.Start());
+EV TBezier2::GetLength() const noexcept {
+  // Straight within its bounds (legs and chord agree to rounding): the
+  // estimate from legs and chord is exact.
+  const EV l1 = EPoint::Length(m_control - m_start);
+  const EV l2 = EPoint::Length(m_control - m_end);
+  const EV l0 = EPoint::Length(m_end - m_start);
   const EV g = (l1 + l2) - l0;
   const double ag = Abs(g.v);
-  if (kLooseFactor * ((ag + g.e) * g.e + ag * g.e) >= g.v * g.v || depth == 20) {
+  if (kLooseFactor * ((ag + g.e) * g.e + ag * g.e) >= g.v * g.v) {
     return ((l1 + l2) + kEvTwo * l0) * kEvThird;
   }
-  TBezier2 first, second;
-  q.SplitAt(kEvHalf, &first, &second);
-  return QuadLength(first, depth + 1) + QuadLength(second, depth + 1);
+  // Otherwise integrate the speed.  Halving until legs and chord agree to
+  // rounding would take some 10^4 pieces for an ordinary curve, and the
+  // rounding of that many splits costs more accuracy than it buys.
+  // B'(t) = 2 (a + t (b - a)) with the legs a = K - P0 and b = P1 - K.
+  const double ax = m_control.x.v - m_start.x.v, ay = m_control.y.v - m_start.y.v;
+  const double bx = m_end.x.v - m_control.x.v, by = m_end.y.v - m_control.y.v;
+  const double cx = bx - ax, cy = by - ay;
+  const auto speed = [=](double t) noexcept {
+    const double dx = ax + t * cx, dy = ay + t * cy;
+    return 2.0 * std::sqrt(dx * dx + dy * dy);
+  };
+  const double la = Abs(ax) + Abs(ay), lb = Abs(bx) + Abs(by);
+  const double tolerance = curve_detail::kArcLengthTolerance * 2.0 * (la > lb ? la : lb);
+  double truncation = 0.0;
+  double length;
+  // Cut where the speed is least: a curve folded back onto its line turns
+  // there, and its speed has a kink.
+  const double cc = cx * cx + cy * cy;
+  const double tMin = cc > 0.0 ? -(ax * cx + ay * cy) / cc : 0.0;
+  if (tMin > 0.0 && tMin < 1.0) {
+    length = curve_detail::ArcLength(speed, 0.0, tMin, tolerance, truncation) +
+             curve_detail::ArcLength(speed, tMin, 1.0, tolerance, truncation);
+  } else {
+    length = curve_detail::ArcLength(speed, 0.0, 1.0, tolerance, truncation);
+  }
+  // Moving the points within their bounds changes the length by at most the
+  // legs' bounds; the rest is integration and rounding.
+  return EV(length, ((l1.e + l2.e) + truncation) + tolerance);
 }
-}  // namespace
-
-EV TBezier2::GetLength() const noexcept { return QuadLength(*this, 0); }
 
 bool TBezier2::SplitOverlap(bool reverseThis, TCurve& other, bool reverseOther, bool,
                             TCurvePool& pools, TCurve*& before, TCurve*& common, TCurve*& after,

@@ -4,6 +4,7 @@
 #include <lattix/memory.h>
 #include <lattix/simple_path.h>
 
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -563,28 +564,23 @@ EPoint TBezier3::GetControlCentroid() const noexcept {
                 (((m_start.y + m_end.y) + m_c1.y) + m_c2.y) * kEvQuarter};
 }
 
-namespace {
-EV CubicLength(const TBezier3& c, int depth) noexcept {
-  const EV l1 = EPoint::Length(c.Control1() - c.Start());
-  const EV l2 = EPoint::Length(c.Control2() - c.Control1());
-  const EV l3 = EPoint::Length(c.End() - c.Control2());
-  const EV l0 = EPoint::Length(c.End() - c.Start());
-  const double e = l1.e + l2.e + l3.e + l0.e;
-  const EV s(l1.v + l2.v + l3.v, e);
-  const EV g(s.v - l0.v, e);
-  const double ag = Abs(g.v);
-  if (kLooseFactor * ((ag + e) * e + ag * e) >= g.v * g.v || depth == 20) {
-    return EV((l0.v + s.v) * 0.5, 0.5 * e);
-  }
-  TBezier3 first, second;
-  c.SplitAt(kEvHalf, &first, &second);
-  return CubicLength(first, depth + 1) + CubicLength(second, depth + 1);
-}
-}  // namespace
-
 EV TBezier3::GetLength() const noexcept {
-  // Cut at the extremes of the dominant axis first, so that every piece the
-  // recursion measures is monotone along it.
+  const EV l1 = EPoint::Length(m_c1 - m_start);
+  const EV l2 = EPoint::Length(m_c2 - m_c1);
+  const EV l3 = EPoint::Length(m_end - m_c2);
+  const EV l0 = EPoint::Length(m_end - m_start);
+  {
+    // Straight within its bounds: the mean of polygon and chord is exact.
+    const double e = l1.e + l2.e + l3.e + l0.e;
+    const EV s(l1.v + l2.v + l3.v, e);
+    const EV g(s.v - l0.v, e);
+    const double ag = Abs(g.v);
+    if (kLooseFactor * ((ag + e) * e + ag * e) >= g.v * g.v) return EV((l0.v + s.v) * 0.5, 0.5 * e);
+  }
+  // Otherwise integrate the speed (halving until polygon and chord agree to
+  // rounding would take some 10^4 pieces).  The pieces run between the
+  // extremes of the dominant axis, so that a cusp, where the speed has a
+  // kink, lies at a piece's end.
   const double sx = Abs(m_start.x.v - m_c1.x.v) + Abs(m_c1.x.v - m_c2.x.v) + Abs(m_c2.x.v - m_end.x.v);
   const double sy = Abs(m_start.y.v - m_c1.y.v) + Abs(m_c1.y.v - m_c2.y.v) + Abs(m_c2.y.v - m_end.y.v);
   EPoint a3, a2, a1, a0;
@@ -594,22 +590,36 @@ EV TBezier3::GetLength() const noexcept {
   const int n = TPolynomRootFinder::QuadraticRealRoots(kEvThree * (useX ? a3.x : a3.y),
                                                        kEvTwo * (useX ? a2.x : a2.y),
                                                        useX ? a1.x : a1.y, roots, true);
-  EV inside[2];
-  int q = 0;
+  double cuts[4];
+  int count = 0;
+  cuts[count++] = 0.0;
   for (int i = 0; i < n; ++i) {
-    if (roots[i].v > 0.0 && roots[i].v < 1.0) inside[q++] = roots[i];
+    if (roots[i].v > 0.0 && roots[i].v < 1.0) cuts[count++] = roots[i].v;
   }
-  if (q == 0) return CubicLength(*this, 0);
-  if (q == 1) {
-    TBezier3 first, second;
-    SplitAt(inside[0], &first, &second);
-    return CubicLength(first, 0) + CubicLength(second, 0);
+  cuts[count++] = 1.0;
+  // B'(t) = 3 (d0 + t (2 q + t r)) with the legs d0, d1, d2, q = d1 - d0 and
+  // r = d2 - 2 d1 + d0.
+  const double d0x = m_c1.x.v - m_start.x.v, d0y = m_c1.y.v - m_start.y.v;
+  const double d1x = m_c2.x.v - m_c1.x.v, d1y = m_c2.y.v - m_c1.y.v;
+  const double d2x = m_end.x.v - m_c2.x.v, d2y = m_end.y.v - m_c2.y.v;
+  const double qx = d1x - d0x, qy = d1y - d0y;
+  const double rx = (d2x - d1x) - qx, ry = (d2y - d1y) - qy;
+  const auto speed = [=](double t) noexcept {
+    const double dx = d0x + t * (2.0 * qx + t * rx), dy = d0y + t * (2.0 * qy + t * ry);
+    return 3.0 * std::sqrt(dx * dx + dy * dy);
+  };
+  double scale = Abs(d0x) + Abs(d0y);
+  if (Abs(d1x) + Abs(d1y) > scale) scale = Abs(d1x) + Abs(d1y);
+  if (Abs(d2x) + Abs(d2y) > scale) scale = Abs(d2x) + Abs(d2y);
+  const double tolerance = curve_detail::kArcLengthTolerance * 3.0 * scale;
+  double truncation = 0.0;
+  double length = 0.0;
+  for (int i = 0; i + 1 < count; ++i) {
+    length += curve_detail::ArcLength(speed, cuts[i], cuts[i + 1], tolerance, truncation);
   }
-  TBezier3 head, third;
-  SplitAt(inside[1], &head, &third);
-  TBezier3 first, second;
-  head.SplitAt(inside[0] / inside[1], &first, &second);
-  return (CubicLength(first, 0) + CubicLength(second, 0)) + CubicLength(third, 0);
+  // Moving the points within their bounds changes the length by at most the
+  // legs' bounds; the rest is integration and rounding.
+  return EV(length, (((l1.e + l2.e) + l3.e) + truncation) + tolerance);
 }
 
 bool TBezier3::SplitOverlap(bool reverseThis, TCurve& other, bool reverseOther, bool,

@@ -6,6 +6,7 @@
 #include <lattix/simple_path.h>
 
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -617,23 +618,50 @@ EPoint TConic::GetControlCentroid() const noexcept {
   return quad_shared::GetControlCentroid(m_start, m_end, m_control);
 }
 
-namespace {
-EV ConicLength(const TConic& c, int depth) noexcept {
-  const EV legs = EPoint::Length(c.Control() - c.Start()) + EPoint::Length(c.End() - c.Control());
-  const EV chord = EPoint::Length(c.End() - c.Start());
-  const EV b = legs - chord;
-  const double ab = Abs(b.v);
-  const double e = b.e;
-  if (ab * ab <= kLooseFactor * ((ab + e) * e + ab * e) || depth == 20) {
-    return (legs + kEvTwo * chord) * kEvThird;
+EV TConic::GetLength() const noexcept {
+  const EV legs = EPoint::Length(m_control - m_start) + EPoint::Length(m_end - m_control);
+  const EV chord = EPoint::Length(m_end - m_start);
+  const double w = m_weight.v;
+  {
+    // Straight within its bounds: legs and chord agree to rounding.  (With a
+    // negative weight the arc leaves its control triangle, and the test says
+    // nothing.)
+    const EV b = legs - chord;
+    const double ab = Abs(b.v);
+    const double e = b.e;
+    if (w >= 0.0 && ab * ab <= kLooseFactor * ((ab + e) * e + ab * e)) {
+      return (legs + kEvTwo * chord) * kEvThird;
+    }
   }
-  TConic first, second;
-  c.SplitAt(kEvHalf, &first, &second);
-  return ConicLength(second, depth + 1) + ConicLength(first, depth + 1);
+  // Otherwise integrate the speed 2 |V(t)| / D(t)^2 (halving until legs and
+  // chord agree to rounding would take some 10^4 pieces).  D is least at
+  // t = 1/2 for a weight below 1; at a weight of -1 or less it reaches 0 and
+  // the arc runs through infinity.
+  const double dMin = w < 1.0 ? 0.5 * (1.0 + w) : 1.0;
+  if (dMin <= 0.0) {
+    const double inf = std::numeric_limits<double>::infinity();
+    return EV(inf, inf);
+  }
+  const double ax = m_control.x.v - m_start.x.v, ay = m_control.y.v - m_start.y.v;
+  const double fx = m_end.x.v - m_start.x.v, fy = m_end.y.v - m_start.y.v;
+  const double wax = w * ax, way = w * ay;
+  const double lx = fx - 2.0 * wax, ly = fy - 2.0 * way;
+  const double qx = (w - 1.0) * fx, qy = (w - 1.0) * fy;
+  const double g = 2.0 * (1.0 - w);
+  const auto speed = [=](double t) noexcept {
+    const double vx = wax + t * (lx + t * qx), vy = way + t * (ly + t * qy);
+    const double d = 1.0 - t * (g * (1.0 - t));
+    return 2.0 * std::sqrt(vx * vx + vy * vy) / (d * d);
+  };
+  const double scale =
+      2.0 * (((Abs(wax) + Abs(way)) + (Abs(lx) + Abs(ly))) + (Abs(qx) + Abs(qy))) / (dMin * dMin);
+  const double tolerance = curve_detail::kArcLengthTolerance * scale;
+  double truncation = 0.0;
+  const double length = curve_detail::ArcLength(speed, 0.0, 1.0, tolerance, truncation);
+  // Moving the points within their bounds changes the length by at most the
+  // legs' bounds, and the weight by at most legs / dMin^2 per unit.
+  return EV(length, (((legs.e + m_weight.e * legs.v / (dMin * dMin)) + truncation) + tolerance));
 }
-}  // namespace
-
-EV TConic::GetLength() const noexcept { return ConicLength(*this, 0); }
 
 bool TConic::SplitOverlap(bool reverseThis, TCurve& other, bool reverseOther, bool,
                           TCurvePool& pools, TCurve*& before, TCurve*& common, TCurve*& after,

@@ -222,7 +222,9 @@ class TCurve {
   virtual void AppendToPath(SimplePath& path) const noexcept = 0;
   // 39. Mean of the curve's points.
   virtual EPoint GetControlCentroid() const noexcept = 0;
-  // 40. Arc length with its error bound.
+  // 40. Arc length with its error bound (the effect of the points' bounds
+  //     plus the integration's own).  A curve with a NaN coordinate gives
+  //     NaN; a conic of weight -1 or less (through infinity) gives infinity.
   virtual EV GetLength() const noexcept = 0;
   // 41. For two curves of which other's rank is not higher and whose ends lie
   //     on each other: cuts them into before / common / after (new curves from
@@ -302,6 +304,60 @@ void LooseSearchHalfSizes(const EPoint& p, const EPoint* points, int count, doub
 // inside the box and returns their number (at most n + 1).
 int WalkBoxCrossings(const TCurve& curve, EV* crossings, int n, const EValueRect& box,
                      EV* out) noexcept;
+
+// --- arc length -------------------------------------------------------------------
+// Arc lengths are integrals of the speed |P'(t)| by 8-point Gauss-Legendre on
+// adaptively halved parameter intervals.  An interval is accepted when its
+// two halves together agree with it within kArcLengthTolerance * scale *
+// width, where scale bounds the magnitude of the terms of the speed (so the
+// test sits a safe factor above the rounding noise of the evaluation and
+// never asks for more than the doubles hold).  The speed is smooth between
+// its zeros, where Gauss-Legendre converges fast: a curve takes a handful of
+// intervals, and one whose speed vanishes (a cusp or a turning point of a
+// folded curve) is halved towards that point only, at most
+// kArcLengthMaxDepth times.  A NaN anywhere ends the halving at once.
+inline constexpr int kArcLengthMaxDepth = 20;
+inline constexpr double kArcLengthTolerance = 64.0 * kEpsilon;
+inline constexpr double kGaussNodes8[4] = {0.18343464249564980, 0.52553240991632899,
+                                           0.79666647741362674, 0.96028985649753623};
+inline constexpr double kGaussWeights8[4] = {0.36268378337836198, 0.31370664587788729,
+                                             0.22238103445337447, 0.10122853629037626};
+
+template <class Speed>
+double GaussLegendre8(const Speed& speed, double a, double b) noexcept {
+  const double m = 0.5 * (a + b);
+  const double h = 0.5 * (b - a);
+  double s = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    s += kGaussWeights8[k] * (speed(m - h * kGaussNodes8[k]) + speed(m + h * kGaussNodes8[k]));
+  }
+  return s * h;
+}
+
+template <class Speed>
+double ArcLengthStep(const Speed& speed, double a, double b, double whole, double tolerance,
+                     int depth, double& truncation) noexcept {
+  const double m = 0.5 * (a + b);
+  const double left = GaussLegendre8(speed, a, m);
+  const double right = GaussLegendre8(speed, m, b);
+  const double d = (left + right) - whole;
+  const double ad = d < 0.0 ? -d : d;
+  if (!(ad > tolerance * (b - a)) || depth >= kArcLengthMaxDepth) {
+    truncation += ad;
+    return left + right;
+  }
+  return ArcLengthStep(speed, a, m, left, tolerance, depth + 1, truncation) +
+         ArcLengthStep(speed, m, b, right, tolerance, depth + 1, truncation);
+}
+
+// The integral of speed over [a, b]; truncation accumulates the differences
+// of the accepted intervals (an estimate, generous for smooth speeds, of the
+// integration error).  tolerance is per unit of parameter.
+template <class Speed>
+double ArcLength(const Speed& speed, double a, double b, double tolerance,
+                 double& truncation) noexcept {
+  return ArcLengthStep(speed, a, b, GaussLegendre8(speed, a, b), tolerance, 1, truncation);
+}
 
 }  // namespace curve_detail
 

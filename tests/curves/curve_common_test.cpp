@@ -517,5 +517,24 @@ TEST_F(RandomCurves, ParameterSearchRoundTrips) {
   }
 }
 
+// Random curved pieces (coordinates in [-10, 10]): the length is the arc
+// length to within a few units of the last place, and its bound covers the
+// difference.  Curves whose reference has not settled (near a cusp) are
+// skipped.
+TEST_F(RandomCurves, LengthIsTheArcLengthWithinItsBound) {
+  int compared = 0;
+  for (int iter = 0; iter < 240; ++iter) {
+    CurvePtr c = Next(1 + iter % 3);
+    double spread = 0;
+    const double ref = ExtrapolatedPolylineLength(*c, 4096, spread);
+    if (spread > 1e-15 * ref) continue;
+    ++compared;
+    const EV len = c->GetLength();
+    EXPECT_NEAR(len.v, ref, 1e-13 * ref) << Describe(*c);
+    EXPECT_LE(std::fabs(len.v - ref), len.e + 2 * spread) << Describe(*c);
+  }
+  EXPECT_GT(compared, 200);
+}
+
 }  // namespace
 }  // namespace Lattix

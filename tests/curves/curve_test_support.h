@@ -136,6 +136,22 @@ inline double PolylineLength(const TCurve& c, int n = 200000) {
   return static_cast<double>(sum);
 }
 
+// The length of the reference polylines through n + 1, 2n + 1 and 4n + 1
+// evenly spaced points, extrapolated twice (a chord polyline falls short of
+// the arc by a term in 1/n^2): close to the arc length itself.  spread is
+// the difference between the two extrapolations, a measure of how far the
+// result may still be off (large near cusps, where the polyline converges
+// slowly).
+inline double ExtrapolatedPolylineLength(const TCurve& c, int n, double& spread) {
+  const long double l1 = PolylineLength(c, n);
+  const long double l2 = PolylineLength(c, 2 * n);
+  const long double l4 = PolylineLength(c, 4 * n);
+  const long double r1 = (4 * l2 - l1) / 3;
+  const long double r2 = (4 * l4 - l2) / 3;
+  spread = static_cast<double>(std::fabs(r2 - r1));
+  return static_cast<double>(r2 + (r2 - r1) / 15);
+}
+
 // Integral of y dx along the reference polyline (trapezoids).
 inline double PolylineAreaTerm(const TCurve& c, int n = 200000) {
   long double sum = 0;
