@@ -5,6 +5,7 @@
 #include <lattix/simple_path.h>
 #include <lattix/triangle_list.h>
 
+#include "path/path_walk.h"
 #include "platform/error.h"
 
 #include <cmath>
@@ -165,12 +166,18 @@ HRESULT RemoveZeroSizeCurves(SimplePath& path) noexcept {
         const HRESULT hr = walk.CurrentCurve(curve);
         if (hr == E_OUTOFMEMORY) return MakeError(E_OUTOFMEMORY);
         if (hr != S_OK) break;  // a malformed element: leave the rest alone
-        if (curve.IsDegenerate()) {
+        if (curve.IsDegenerate() && walk.IsCurveCloseFigure() != S_OK) {
           // All its points lie at its start: drop its nodes and look again at
-          // what now follows the start node.
-          path.EraseRange(start.Next(), walk.CurveEnd());
-          walk.SetToCurve(start);
-          continue;
+          // what now follows the start node.  (A closing segment owns no
+          // node, and an end node that closes a figure keeps its flag: such
+          // curves stay, as in closed figures.)
+          TListIterator last = start;
+          for (int i = path_walk::NodesOfCode(start.Next()->Code()); i > 0; --i) ++last;
+          if (!last->IsClosed()) {
+            path.EraseRange(start.Next(), last.Next());
+            walk.SetToCurve(start);
+            continue;
+          }
         }
         if (walk.NextCurve() != S_OK) break;
       }

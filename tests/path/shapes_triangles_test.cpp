@@ -178,6 +178,41 @@ TEST(RemoveZeroSizeCurves, FigureThatVanishesToItsMove) {
   EXPECT_EQ(n[1].type, 8u);
 }
 
+// Lines appended after CloseFigure without a new move leave a close flag
+// inside a figure that the walk takes as open.  A zero-length line ending at
+// that close-flagged node, or a zero-length closing segment from it, owns no
+// node that could be dropped without losing the close flag: both stay, and
+// the walk goes on (it used to erase nothing and look at the same curve
+// again, forever).
+TEST(RemoveZeroSizeCurves, CloseFlagInsideAnOpenFigure) {
+  struct Case {
+    const char* name;
+    std::vector<DPoint> closed;  // the figure up to its close flag
+    std::vector<DPoint> after;   // lines appended after the close flag
+  };
+  const Case cases[] = {
+      {"ZeroLineToTheCloseFlag", {{0, 0}, {1, 0}, {1, 0}}, {{3, 0}, {4, 0}}},
+      {"ZeroClosingSegment", {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, {{2, 2}, {3, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimplePath path;
+    path.MoveTo(c.closed[0]);
+    for (std::size_t i = 1; i < c.closed.size(); ++i) path.LineTo(c.closed[i]);
+    path.CloseFigure();
+    for (const DPoint& p : c.after) path.LineTo(p);
+    SimplePath split;
+    EXPECT_EQ(SplitVertexManipulatorHelper(path, 0.0, 1.0, 3, split), 1);
+    EXPECT_EQ(RemoveZeroSizeCurves(path), 1);
+    const std::vector<PathElement> n = Nodes(path);
+    ASSERT_GE(n.size(), c.closed.size());
+    for (std::size_t i = 0; i < c.closed.size(); ++i) {
+      ExpectPointNear(n[i].point, c.closed[i], 0.0, "closed part kept");
+    }
+    EXPECT_EQ(n[c.closed.size() - 1].type, 0x21u);
+  }
+}
+
 // Figures of the result, each as its list of node points.
 std::vector<std::vector<DPoint>> Figures(const SimplePath& path) {
   std::vector<std::vector<DPoint>> out;
