@@ -14,6 +14,14 @@ namespace segment_curve_detail {
 namespace {
 inline double Abs(double v) noexcept { return v < 0.0 ? -v : v; }
 bool Coincide(const EV& s1, const EV& s2) noexcept { return Abs(s1.v - s2.v) <= s1.e + s2.e; }
+// Two pairs are one meeting point counted twice (a tangency) when they
+// coincide on the segment and their curve parameters are equal within
+// tolerance.  Pairs at one segment parameter but apart on the curve are the
+// two passes of a curve through one point (a self-crossing, a curve folded
+// back onto its line): their average would lie elsewhere on the curve.
+bool SamePair(const EV* s, const EV* t, int i, int j) noexcept {
+  return Coincide(s[i], s[j]) && EqualWithin(t[i], t[j]);
+}
 }  // namespace
 
 EV SegmentParameterOf(const EPoint& p, const EPoint& s0, const EPoint& d) noexcept {
@@ -43,16 +51,16 @@ int AcceptAndMerge(const EV* s, const EV* t, int n, EV* segmentParams,
     --k;
   };
   if (k == 2) {
-    if (Coincide(ks[0], ks[1])) merge(0, 1);
+    if (SamePair(ks, kt, 0, 1)) merge(0, 1);
   } else if (k == 3) {
-    if (Coincide(ks[0], ks[1])) {
+    if (SamePair(ks, kt, 0, 1)) {
       merge(0, 1);
-    } else if (Coincide(ks[1], ks[2])) {
+    } else if (SamePair(ks, kt, 1, 2)) {
       merge(1, 2);
-    } else if (Coincide(ks[0], ks[2])) {
+    } else if (SamePair(ks, kt, 0, 2)) {
       merge(0, 2);
     }
-    if (k == 2 && Coincide(ks[0], ks[1])) merge(0, 1);
+    if (k == 2 && SamePair(ks, kt, 0, 1)) merge(0, 1);
   }
   for (int i = 0; i < k; ++i) {
     segmentParams[i] = ks[i];

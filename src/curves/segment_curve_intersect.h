@@ -4,8 +4,10 @@
 // of curveParams are the parameters on the segment and on the curve of one
 // meeting point.  Pairs are accepted when both parameters lie in the root
 // window |x - 0.5| < 0.501 and neither is certainly below 0 nor certainly above
-// 1; two pairs whose segment parameters coincide within their bounds are
-// merged into their average.  Returns the number of pairs (0 when the curve
+// 1; two pairs whose segment parameters coincide within their bounds, and
+// whose curve parameters are equal within tolerance, are merged into their
+// average (a tangency counted twice).  Two passes of the curve through one
+// point of the segment stay two pairs.  Returns the number of pairs (0 when the curve
 // lies along the segment's line or the segment has zero length).
 //
 // Coordinate differences enter with fresh bounds (|d|*2^-52); the points' own
@@ -35,7 +37,7 @@ int IntersectSegmentConic(const TSegment& segment, const TConic& conic, EV* segm
 namespace segment_curve_detail {
 // Keeps the candidate pairs (s[i], t[i]), i < n <= 3, whose parameters are
 // both acceptable, in order, merges coincident ones (segment parameters equal
-// within their bounds) into their average and writes the result to
+// within their bounds, curve parameters within tolerance) into their average and writes the result to
 // segmentParams / curveParams.  Returns the number of pairs written.
 int AcceptAndMerge(const EV* s, const EV* t, int n, EV* segmentParams, EV* curveParams) noexcept;
 // The parameter on the segment (start s0, direction d with fresh bounds) of

@@ -123,6 +123,20 @@ TEST(CurveBezier2, LooseSearchFindsTheOriginOnTheCurve) {
   EXPECT_EQ(q.GetParameter(P(0, 1e-9), t, 4, 0), 0);
 }
 
+// A quadratic folded back onto its line passes every point of its return
+// stretch twice, at the same place: the box search must keep both passes
+// apart rather than average them into the turning point.
+TEST(CurveBezier2, LooseSearchOnAFoldedCurveFindsBothPasses) {
+  // Down the line x = -2 from y = 2 to the turning point y = 2/3 at t = 2/3,
+  // then back up to y = 1: y(t) = 2 - 4t + 3t^2 takes its value at t = 0.37
+  // again at t = 4/3 - 0.37.
+  const TBezier2 q = Quad(-2, 2, -2, 0, -2, 1);
+  EV t[4];
+  ASSERT_EQ(q.GetParameter(q.PointAt(T(0.37)), t, 4, kParamEndRange), 2);
+  EXPECT_NEAR(t[0].v, 0.37, 1e-6);
+  EXPECT_NEAR(t[1].v, 4.0 / 3 - 0.37, 1e-6);
+}
+
 TEST(CurveBezier2, StraightnessAndLength) {
   const TBezier2 straight = Quad(0, 0, 1, 0, 2, 0);
   TSegment s;

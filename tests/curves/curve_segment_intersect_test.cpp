@@ -114,6 +114,25 @@ TEST(SegmentCurve, TangentSegmentsMeetOnce) {
   EXPECT_NEAR(cp[0].v, 0.5, 1e-6);
 }
 
+// A segment through the point where a loop crosses itself meets the curve
+// there twice, at one segment parameter but far apart on the curve: both
+// passes are reported, not one pair averaged onto another point.
+TEST(SegmentCurve, SegmentThroughASelfCrossingMeetsBothPasses) {
+  // (0,0) -> (2,0) with c1 (3,2), c2 (-1,2): x = 14s^3 - 1.5s + 1 and
+  // y = 6(1/4 - s^2) with s = t - 1/2; the loop crosses itself at (1, 6/7)
+  // for s = +-sqrt(1.5/14), and x = 1 again at its top (1, 1.5).
+  const TBezier3 loop = Cubic(0, 0, 3, 2, -1, 2, 2, 0);
+  const double s0 = std::sqrt(1.5 / 14);
+  EV sp[3], cp[3];
+  ASSERT_EQ(Intersect(Seg(1, 0, 1, 2), loop, sp, cp), 3);
+  const double ts[3] = {0.5 - s0, 0.5, 0.5 + s0};
+  const double ss[3] = {3.0 / 7, 0.75, 3.0 / 7};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(cp[i].v, ts[i], 1e-9) << i;
+    EXPECT_NEAR(sp[i].v, ss[i], 1e-9) << i;
+  }
+}
+
 TEST(SegmentCurve, SharedEndPoints) {
   EV sp[3], cp[3];
   // A segment leaving the arch's start downwards: the start only.
