@@ -280,8 +280,11 @@ int TBezier2::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags)
   }
   EPoint a2, a1, a0;
   GetPowerCoefficients(a2, a1, a0);
-  const EV cx0(m_start.x.v - p.x.v);
-  const EV cy0(m_start.y.v - p.y.v);
+  // The constant terms carry the bounds of the start and of p (as the
+  // cubic's do): a point that lies on the curve within its own bound, such
+  // as a point of the curve's own evaluation, is on it.
+  const EV cx0 = m_start.x - p.x;
+  const EV cy0 = m_start.y - p.y;
   const EV sa = a2.x + a2.y, sb = a1.x + a1.y, sc = cx0 + cy0;
   const EV da = a2.x - a2.y, db = a1.x - a1.y, dc = cx0 - cy0;
   const bool useSum =

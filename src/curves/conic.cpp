@@ -298,7 +298,9 @@ int TConic::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags) c
   const EPoint pw{kEvTwo * (p.x * omw), kEvTwo * (p.y * omw)};
   const EPoint c2{(f.x - kEvTwo * b.x) - pw.x, (f.y - kEvTwo * b.y) - pw.y};
   const EPoint c1{kEvTwo * b.x + pw.x, kEvTwo * b.y + pw.y};
-  const EPoint c0{EV(m_start.x.v - p.x.v), EV(m_start.y.v - p.y.v)};
+  // The constant terms carry the bounds of the start and of p, so that a
+  // point on the curve within its own bound is on it.
+  const EPoint c0{m_start.x - p.x, m_start.y - p.y};
   const EV sa = c2.x + c2.y, sb = c1.x + c1.y, sc = c0.x + c0.y;
   const EV da = c2.x - c2.y, db = c1.x - c1.y, dc = c0.x - c0.y;
   const bool useSum = Abs(sa.v) + Abs(sb.v) + Abs(sc.v) > Abs(da.v) + Abs(db.v) + Abs(dc.v);

@@ -498,22 +498,25 @@ TEST_F(RandomCurves, SplitAndEvaluateAgree) {
   }
 }
 
-// Random curves: the loose parameter search finds every sampled point of the
-// curve, and its point at the parameter found is the point searched.
+// Random curves: the parameter search, loose and strict, finds every sampled
+// point of the curve (a point that carries the bound of its evaluation), and
+// its point at the parameter found is the point searched.
 TEST_F(RandomCurves, ParameterSearchRoundTrips) {
   for (int iter = 0; iter < 400; ++iter) {
     CurvePtr c = Next(iter % 4);
     const double t = U(0.02, 0.98);
     const EPoint p = c->PointAt(T(t));
-    EV found[16];
-    const int n = c->GetParameter(p, found, 16, kParamEndRange);
-    ASSERT_GE(n, 1) << Describe(*c) << " t=" << t;
-    double best = 1e300;
-    for (int i = 0; i < std::min(n, 16); ++i) {
-      const EPoint q = c->PointAt(found[i]);
-      best = std::min(best, std::hypot(q.x.v - p.x.v, q.y.v - p.y.v));
+    for (unsigned flags : {kParamEndRange, kParamEndRange | kParamStrict}) {
+      EV found[16];
+      const int n = c->GetParameter(p, found, 16, flags);
+      ASSERT_GE(n, 1) << Describe(*c) << " t=" << t << " flags=" << flags;
+      double best = 1e300;
+      for (int i = 0; i < std::min(n, 16); ++i) {
+        const EPoint q = c->PointAt(found[i]);
+        best = std::min(best, std::hypot(q.x.v - p.x.v, q.y.v - p.y.v));
+      }
+      EXPECT_LT(best, 1e-8) << Describe(*c) << " t=" << t << " flags=" << flags;
     }
-    EXPECT_LT(best, 1e-8) << Describe(*c) << " t=" << t;
   }
 }
 
