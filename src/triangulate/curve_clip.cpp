@@ -126,8 +126,8 @@ TCurveRectClipper::~TCurveRectClipper() {
 }
 
 TCurveSlot* TCurveRectClipper::SlotAt(int i) const noexcept {
-  if (i < clip_detail::kInlineCurvePieces) return const_cast<TCurveSlot*>(&m_slots[i]);
-  return &m_overflow[i - clip_detail::kInlineCurvePieces];
+  if (i < m_inline) return const_cast<TCurveSlot*>(&m_slots[i]);
+  return &m_overflow[i - m_inline];
 }
 
 void TCurveRectClipper::ClearPieces() noexcept {
@@ -136,7 +136,7 @@ void TCurveRectClipper::ClearPieces() noexcept {
 }
 
 TCurveSlot* TCurveRectClipper::NextSlot() noexcept {
-  const int over = m_count - clip_detail::kInlineCurvePieces;
+  const int over = m_count - m_inline;
   if (over < 0) return &m_slots[m_count];
   if (over >= m_overflowCapacity) {
     const int capacity = m_overflowCapacity == 0 ? 16 : 2 * m_overflowCapacity;

@@ -77,7 +77,15 @@ int SplitCurveAtLine(const TCurve& curve, double v, bool axis, bool keptSide,
 // The rectangle must outlive the clipper.
 class TCurveRectClipper {
  public:
-  explicit TCurveRectClipper(const DRect& rect) noexcept : m_rect(&rect) {}
+  // inlineSlots (1 to kInlineCurvePieces) limits the pieces kept inside the
+  // clipper; a smaller value only serves to exercise the overflow block.
+  explicit TCurveRectClipper(const DRect& rect,
+                             int inlineSlots = clip_detail::kInlineCurvePieces) noexcept
+      : m_rect(&rect),
+        m_inline(inlineSlots < 1 ? 1
+                 : inlineSlots > clip_detail::kInlineCurvePieces
+                     ? clip_detail::kInlineCurvePieces
+                     : inlineSlots) {}
   ~TCurveRectClipper();
   TCurveRectClipper(const TCurveRectClipper&) = delete;
   TCurveRectClipper& operator=(const TCurveRectClipper&) = delete;
@@ -109,6 +117,7 @@ class TCurveRectClipper {
   TCurveSlot* NextSlot() noexcept;
 
   const DRect* m_rect;
+  const int m_inline;
   const TCurve* m_original = nullptr;
   bool m_split = false;
   bool m_keptWhole = false;

@@ -70,8 +70,18 @@ class TSideClipper {
   // The boundary comes back into the half-plane at `node`: the outside
   // stretch after the out-run start up to it goes.
   void EndOutRun(TListIterator node) noexcept {
-    Erase(m_outRunStart.Next(), node);
+    if (node != m_outRunStart) Erase(m_outRunStart.Next(), node);
     m_outRun = false;
+  }
+  // The boundary comes back at the existing node `node` (the end of an
+  // element judged outside that lies on the side line within error bounds):
+  // it moves onto the line, and once the stretch before it has gone it is
+  // reached by a straight run along the side, so it becomes a line node.
+  void EnterAt(TListIterator node) noexcept {
+    Slide(node);
+    const bool alone = node != m_outRunStart;
+    EndOutRun(node);
+    if (alone) node->type = (node->type & ~kPathTypeMask) | PathElementLine;
   }
   void BeginOutRun(TListIterator node) noexcept {
     m_outRun = true;
@@ -166,6 +176,31 @@ TListIterator TSideClipper<kH, kG>::HandleCurve(
   const TListIterator end = nodes[count - 1];
   const TListIterator before = first.Prev();
   const DPoint a = before->point;
+
+  // The curve lies in the hull of its start, control and end points, so
+  // their plain values decide most curves (exactly as the split would).
+  {
+    const int firstPoint = code == PathElementConic ? 3 : 0;
+    double lo = Coord(a), hi = lo;
+    for (int i = firstPoint; i < count; ++i) {
+      const double c = Coord(nodes[i]->point);
+      if (c < lo) lo = c;
+      if (c > hi) hi = c;
+    }
+    const bool inside = kG ? lo >= m_v : m_v >= hi;
+    const bool outside = kG ? m_v > hi : lo > m_v;
+    if (inside) {
+      if (m_outRun) EnterAt(before);
+      m_endOutside = false;
+      return end;
+    }
+    if (outside) {
+      if (!m_outRun) BeginOutRun(before);
+      m_endOutside = true;
+      return end;
+    }
+  }
+
   const clip_detail::TElementCurve curve(a, code, nodes);
   TCurveSlot storage[clip_detail::kMaxSplitPieces];
   TCurve* pieces[clip_detail::kMaxSplitPieces];
@@ -177,10 +212,7 @@ TListIterator TSideClipper<kH, kG>::HandleCurve(
   if (n == 0) {
     // Wholly inside.  Its start was judged outside only when it lies on the
     // line within the error bounds: the boundary comes back there.
-    if (m_outRun) {
-      Slide(before);
-      EndOutRun(before);
-    }
+    if (m_outRun) EnterAt(before);
     m_endOutside = false;
   } else if (n < 0) {
     // Wholly outside: its nodes join the outside stretch.
@@ -199,9 +231,8 @@ TListIterator TSideClipper<kH, kG>::HandleCurve(
       }
     } else if (m_outRun) {
       // The curve starts on the line within the error bounds: the boundary
-      // comes back at A, which moves onto the line and starts the piece.
-      Slide(before);
-      EndOutRun(before);
+      // comes back at A, which starts the piece.
+      EnterAt(before);
     }
     for (int i = 0; i < n; ++i) {
       const TCurve& piece = *pieces[i];
