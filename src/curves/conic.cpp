@@ -505,14 +505,53 @@ void TConic::ResetErrors() noexcept {
   m_weight = m_weight.Refreshed();
 }
 
+namespace {
+// The area between the arc of weight w and its chord as a fraction of the
+// area of its control triangle: w (acos w - w sqrt(1 - w^2)) / (1 - w^2)^1.5
+// for |w| < 1 (a circular arc of half-angle acos w shows it), continued past
+// 1 with acosh (a hyperbola); near 1 its series in x = 1 - w, which gives
+// the parabola's 2/3 at w = 1.  0 at w = 0 (the arc is the chord), infinite
+// at w = -1 and NaN below (the arc runs through infinity).
+double ChordSegmentFraction(double w) noexcept {
+  const double x = 1.0 - w;
+  if (Abs(x) < 1e-2) {
+    return 2.0 / 3 +
+           x * (-4.0 / 15 +
+                x * (-6.0 / 35 +
+                     x * (-32.0 / 315 +
+                          x * (-40.0 / 693 +
+                               x * (-32.0 / 1001 + x * (-112.0 / 6435 + x * (-1024.0 / 109395)))))));
+  }
+  if (w < 1.0) {
+    const double s = std::sqrt(x * (1.0 + w));
+    return w * (std::acos(w) - w * s) / (s * s * s);
+  }
+  const double s = std::sqrt((w - 1.0) * (w + 1.0));
+  return w * (w * s - std::acosh(w)) / (s * s * s);
+}
+
+// The area term from the weight alone: the chord's term, less the area
+// between arc and chord (the control triangle's signed area times the
+// fraction above).  Serves every weight above -1.
+EV AreaTermFromWeight(const EPoint& p0, const EPoint& p2, const EPoint& k, const EV& w) noexcept {
+  const EV chord = kEvHalf * ((p2.x - p0.x) * (p0.y + p2.y));
+  const EV triangle = kEvHalf * Cross(k - p0, p2 - p0);
+  const double f = ChordSegmentFraction(w.v);
+  const double fw = ChordSegmentFraction(w.v + w.e) - ChordSegmentFraction(w.v - w.e);
+  const EV fraction(f, 256.0 * kEpsilon * Abs(f) + Abs(fw));
+  return chord - fraction * triangle;
+}
+}  // namespace
+
 EV TConic::GetAreaTerm() const noexcept {
   EPoint c, radii;
   EV theta;
   bool clockwise;
-  if (!GetConicArcParams(*this, c, radii, theta, clockwise)) {
-    // No ellipse: the weight is 1 within tolerance (or the arc is
-    // degenerate), and the curve is taken as the quadratic with its points.
-    return TBezier2(m_start, m_end, m_control).GetAreaTerm();
+  // Without an ellipse (a weight of 1 within tolerance, above 1, about 0, or
+  // a degenerate arc), or beyond a half turn (a negative weight), which the
+  // swept angle below cannot tell, the area term comes from the weight.
+  if (m_weight.v < 0.0 || !GetConicArcParams(*this, c, radii, theta, clockwise)) {
+    return AreaTermFromWeight(m_start, m_end, m_control, m_weight);
   }
   const double st = std::sin(theta.v);
   const double ct = std::cos(theta.v);
@@ -688,7 +727,11 @@ bool GetConicArcParams(const TConic& conic, EPoint& centre, EPoint& radii, EV& r
     const EPoint a = conic.Start() - k;
     const EPoint b = conic.End() - k;
     const EV h = conic.Weight() * conic.Weight();
-    if (h.e >= Abs(h.v - 1.0) || !CertainlyPositive(h)) return false;
+    // A square weight about 1 (a parabola) or above it (a hyperbola), or
+    // about 0 (the chord): no ellipse.
+    if (h.e >= Abs(h.v - 1.0) || !CertainlyPositive(h) || CertainlyGreater(h, kEvOne)) {
+      return false;
+    }
     const EV lambda = kEvHalf / (kEvOne - h);
     centre = k + lambda * (a + b);
     const EPoint amb = a - b;

@@ -94,9 +94,10 @@ class TConic final : public TCurve {
   void ThirdDerivativeAt(const EV& t, EPoint& d) const noexcept override;
   void ResetErrors() noexcept override;
   // From the ellipse of the arc (GetConicArcParams).  For a conic that has no
-  // ellipse (weight possibly 1 or above) the area term of the quadratic Bezier
-  // with the same points is returned.  Assumes an arc of less than a half
-  // turn, as the path code's arc pieces are.
+  // ellipse (weight about 1, above 1 or about 0) or a negative weight (an arc
+  // beyond a half turn), from the weight: the chord's term less the area
+  // between arc and chord, a fraction of the control triangle that depends
+  // on the weight only.  Infinite or NaN at a weight of -1 or less.
   EV GetAreaTerm() const noexcept override;
   void Reverse() noexcept override;
   void SetStartPoint(const EPoint& p) noexcept override;
@@ -142,8 +143,8 @@ class TConic final : public TCurve {
 // when the arc turns clockwise about the centre).  Stored ellipse data are
 // used when present (with fresh bounds); otherwise they are recovered from the
 // points and the weight.  False when the weight makes no ellipse (its square
-// possibly 1 or not certainly positive, or the radius equation without two
-// roots); the outputs are then not meaningful.
+// possibly 1, certainly above 1 or not certainly positive, or the radius
+// equation without two roots); the outputs are then not meaningful.
 bool GetConicArcParams(const TConic& conic, EPoint& centre, EPoint& radii, EV& rotation,
                        bool& clockwise) noexcept;
 

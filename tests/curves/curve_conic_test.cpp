@@ -101,6 +101,32 @@ TEST(CurveConic, EllipseRecoveredFromARotatedArc) {
   EXPECT_NEAR(c.GetAreaTerm().v, PolylineAreaTerm(c), 1e-8);
 }
 
+// A weight above 1 makes a hyperbola: there is no ellipse to report (its
+// "radii" would be square roots of negative numbers).
+TEST(CurveConic, NoEllipseFromAHyperbolicWeight) {
+  for (double w : {1.5, 2.0, 5.0}) {
+    const TConic c = Conic(0, 0, 1, 3, 4, 0, w);
+    EPoint centre, radii;
+    EV rot;
+    bool clockwise = false;
+    EXPECT_FALSE(GetConicArcParams(c, centre, radii, rot, clockwise)) << "w=" << w;
+  }
+}
+
+// The arch (0,0) -> (4,0) with control (1,3) at weights where no ellipse
+// can be recovered (0: the chord itself; about 1: a parabola; above 1:
+// hyperbolas) and one beyond a half turn (a negative weight): the area term
+// is still the integral of y dx along the curve.
+TEST(CurveConic, AreaTermWithoutAnEllipse) {
+  for (double w : {0.0, 1.0, 1.0 + 1e-9, 1.5, 2.0, 5.0, -0.3}) {
+    const TConic c = Conic(0, 0, 1, 3, 4, 0, w);
+    const EV a = c.GetAreaTerm();
+    const double ref = PolylineAreaTerm(c);
+    EXPECT_NEAR(a.v, ref, 1e-8 * std::fabs(ref) + 1e-12) << "w=" << w;
+    EXPECT_LE(std::fabs(a.v - ref), a.e + 1e-8 * std::fabs(ref)) << "w=" << w;
+  }
+}
+
 TEST(CurveConic, StoredEllipseDataAreUsedAndCopiedBySplits) {
   TConic c = QuarterCircle();
   c.SetEllipseData(0.0, DPoint{0, 0}, DPoint{1, 1});
