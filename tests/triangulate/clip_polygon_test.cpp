@@ -170,6 +170,28 @@ TEST(ClipPolygon, CubicCrossingOnceEndsOnTheSide) {
   EXPECT_EQ(n[5], (NodeView{L | CL, 5, 8}));
 }
 
+// A figure whose move lies outside and whose first element is a cubic
+// entering through x = 0: the figure now starts where the cubic enters, and
+// closes along x = 0.
+TEST(ClipPolygon, FigureStartingOutsideWithACurveStartsAtTheCurvesEntry) {
+  SimplePath p;
+  p.MoveTo({-5, 5});
+  p.BezierTo({-1, 9}, {3, 9}, {5, 5});
+  p.LineTo({5, 2});
+  p.CloseFigure();
+  const double expected = ReferenceClippedArea(p, kRect, 4096);
+  ASSERT_EQ(ClipPolygon(p, kRect), 0);
+  const std::vector<NodeView> n = Nodes(p);
+  ASSERT_EQ(n.size(), 6u) << Dump(p);
+  EXPECT_EQ(n[0].type, M);
+  EXPECT_EQ(n[0].x, 0.0);
+  for (int i : {1, 2, 3}) EXPECT_EQ(n[i].type, C);
+  EXPECT_EQ(n[3], (NodeView{C, 5, 5}));
+  EXPECT_EQ(n[4], (NodeView{L, 5, 2}));
+  EXPECT_EQ(n[5], (NodeView{L | CL, 0, 3.5}));
+  EXPECT_NEAR(PathArea(p, 4096), expected, 1e-6);
+}
+
 TEST(ClipPolygon, OpenFiguresAreClosedEvenWithoutTheCounter) {
   // Built node by node, so the open-figure counter stays 0.
   SimplePath p;

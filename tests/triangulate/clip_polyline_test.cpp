@@ -166,6 +166,23 @@ TEST(ClipPolyline, CurveEndingOutsideIsCutAndTheNextStretchStartsOnTheBoundary) 
   EXPECT_EQ(n[4], (NodeView{L, 5, 8}));
 }
 
+// A straight cubic from above the top edge to below the bottom: one piece
+// from y = 10 to y = 0, started by the figure's own move (no lone move is
+// left before it, none after it).
+TEST(ClipPolyline, CubicStartingOutsideReusesItsMove) {
+  SimplePath p;
+  p.MoveTo({5, 15});
+  p.BezierTo({5, 8}, {5, 2}, {5, -5});
+  ASSERT_EQ(ClipPolyline(p, kRect), 0);
+  const std::vector<NodeView> n = Nodes(p);
+  ASSERT_EQ(n.size(), 4u) << Dump(p);
+  EXPECT_EQ(n[0], (NodeView{M, 5, 10}));
+  EXPECT_EQ(n[1].type, C);
+  EXPECT_EQ(n[2].type, C);
+  EXPECT_EQ(n[3], (NodeView{C, 5, 0}));
+  EXPECT_EQ(p.GetOpenFigureCntr(), 1u);
+}
+
 // A closed figure whose closing segment is a cubic's close flag: touched by
 // the clip, it opens and its closing segment is clipped as a line.
 TEST(ClipPolyline, ClosedCurvedFigureOpensWithAnExplicitClosingSegment) {
