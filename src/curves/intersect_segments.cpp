@@ -21,6 +21,20 @@ bool CertainlyOutsideUnit(const EV& t) noexcept {
   return CertainlyGreater(t, kEvOne) || CertainlyLess(t, kEvZero);
 }
 
+// q to a double within half a unit in its last place (and a little):
+// ToDouble reads only the top digits of each part and can be off by more
+// than the bound |t|*2^-52 that the result claims, so the exact remainder
+// adds one correction.  scratch is overwritten.
+double NearestDouble(const TRational& q, TRational& scratch) noexcept {
+  const double t = q.ToDouble();
+  if (!std::isfinite(t)) return t;
+  scratch.Assign(q);
+  scratch.SubtractDouble(t);
+  const double r = scratch.ToDouble();
+  if (scratch.Failed() || !std::isfinite(r)) return t;
+  return t + r;
+}
+
 }  // namespace
 
 int IntersectSegmentSegmentE(const TSegment& a, const TSegment& b, EV& tA, EV& tB) noexcept {
@@ -130,8 +144,9 @@ int IntersectSegmentSegmentExact(const TSegment& a, const TSegment& b, EV& tA, E
   numB.Divide(cross);
   if (numA.Failed() || numB.Failed()) return 0;
 
-  const double ta = numA.ToDouble();
-  const double tb = numB.ToDouble();
+  // cross is no longer needed: it serves as the scratch of the conversion.
+  const double ta = NearestDouble(numA, cross);
+  const double tb = NearestDouble(numB, cross);
   tA = EV(ta);
   tB = EV(tb);
   return 1;

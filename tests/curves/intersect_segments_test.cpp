@@ -106,8 +106,8 @@ TEST(SegmentSegment, NonFiniteCoordinatesMeetNothing) {
 
 #if defined(LATTIX_TEST_HAVE_GMP)
 // The exact parameter tA of the carrier lines, by an independent rational
-// computation (GMP), rounded to double.
-double GmpParameterA(const TSegment& a, const TSegment& b) {
+// computation (GMP), into result (initialised).
+void GmpExactParameterA(const TSegment& a, const TSegment& b, mpq_t result) {
   mpq_t ax0, ay0, ax1, ay1, bx0, by0, bx1, by1, dAx, dAy, dBx, dBy, d0x, d0y, x, n, t;
   mpq_t* all[] = {&ax0, &ay0, &ax1, &ay1, &bx0, &by0, &bx1, &by1, &dAx,
                   &dAy, &dBx, &dBy, &d0x, &d0y, &x,   &n,   &t};
@@ -133,10 +133,32 @@ double GmpParameterA(const TSegment& a, const TSegment& b) {
   mpq_mul(n, dBx, d0y);
   mpq_mul(t, d0x, dBy);
   mpq_sub(n, n, t);
-  mpq_div(t, n, x);
-  const double r = mpq_get_d(t);
+  mpq_div(result, n, x);
   for (mpq_t* q : all) mpq_clear(*q);
+}
+
+// The same rounded to double (towards zero).
+double GmpParameterA(const TSegment& a, const TSegment& b) {
+  mpq_t t;
+  mpq_init(t);
+  GmpExactParameterA(a, b, t);
+  const double r = mpq_get_d(t);
+  mpq_clear(t);
   return r;
+}
+
+// |t.v - the exact tA| <= t.e, decided exactly.
+bool GmpCovers(const TSegment& a, const TSegment& b, const EV& t) {
+  mpq_t exact, v, e;
+  mpq_inits(exact, v, e, nullptr);
+  GmpExactParameterA(a, b, exact);
+  mpq_set_d(v, t.v);
+  mpq_set_d(e, t.e);
+  mpq_sub(v, v, exact);
+  mpq_abs(v, v);
+  const bool covered = mpq_cmp(v, e) <= 0;
+  mpq_clears(exact, v, e, nullptr);
+  return covered;
 }
 #endif
 
@@ -163,6 +185,43 @@ TEST(SegmentSegment, NearParallelWalkAgreesWithExactOracle) {
     EXPECT_LE(std::fabs(tA.v - exact), 4 * kEps) << "k = " << k;
 #endif
   }
+}
+
+// Random nearly parallel pairs: b is a turned by 1e-3 to 1e-12 radians
+// about one of its points (and stretched), so the crossing is there.  The
+// bound of each parameter covers its distance from the exact rational one,
+// the exact path's |t|*2^-52 included.
+TEST(SegmentSegment, BoundsCoverTheExactParametersOfShallowCrossings) {
+#if defined(LATTIX_TEST_HAVE_GMP)
+  std::mt19937_64 rng(77);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int exactRuns = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double x0 = u(rng), y0 = u(rng), x1 = u(rng), y1 = u(rng);
+    const double s = 0.1 + 0.8 * u(rng);
+    const double cx = x0 + s * (x1 - x0), cy = y0 + s * (y1 - y0);
+    const double angle = std::pow(10.0, -3.0 - 9.0 * u(rng));
+    const double k0 = 0.3 + u(rng), k1 = 0.3 + u(rng);
+    const double c = std::cos(angle), sn = std::sin(angle);
+    auto turned = [&](double x, double y, double k) {
+      const double dx = k * (x - cx), dy = k * (y - cy);
+      return DPoint{cx + c * dx - sn * dy, cy + sn * dx + c * dy};
+    };
+    const TSegment a = Seg(x0, y0, x1, y1);
+    const TSegment b(turned(x0, y0, k0), turned(x1, y1, k1));
+    const std::uint64_t before = SegmentExactRuns();
+    EV tA, tB;
+    if (IntersectSegmentSegmentE(a, b, tA, tB) != 1) continue;
+    if (SegmentExactRuns() != before) ++exactRuns;
+    EXPECT_TRUE(GmpCovers(a, b, tA)) << i << ": " << tA.v << " +-" << tA.e << " vs about "
+                                     << GmpParameterA(a, b);
+    EXPECT_TRUE(GmpCovers(b, a, tB)) << i << ": " << tB.v << " +-" << tB.e << " vs about "
+                                     << GmpParameterA(b, a);
+  }
+  EXPECT_GT(exactRuns, 1000);
+#else
+  GTEST_SKIP() << "needs GMP";
+#endif
 }
 
 TEST(SegmentSegment, ExactRefinementOfTheNearlyParallelCase) {
