@@ -451,7 +451,8 @@ class LATTIX_API SimplePath : public SimplePathData {
   // (polyline true) or as closed areas.  The cache state becomes 0.  The
   // empty rectangle empties the path (flags 0, open-figure counter 0, exact
   // empty bounds) and returns 0.  Otherwise the result of the polyline clip
-  // (0) or of the polygon clip (0; 1 for an empty path; -1 when a figure does
+  // (0; -1, the path untouched, when its first node is not a move) or of the
+  // polygon clip (0; 1 for an empty path; -1 when a figure does
   // not begin with a move, the path then partly clipped).
   int Clip(const DRect& rect, bool polyline) noexcept;
 
