@@ -202,11 +202,18 @@ int PairsFromPolynomial(const TCurve& a, const TCurve& b, TRational* r, int degr
     // The strict searches of the quadratic and the conic take p's
     // coordinates as exact, so a point that lies on b within its own bound
     // can fail them; p is a root of R, on b's carrier by construction, and
-    // the loose search then tells whether it lies on b itself.
-    if (b.GetParameter(p, &pb[n], 1, kParamEndRange | kParamStrict) != 1 &&
-        b.GetParameter(p, &pb[n], 1, kParamEndRange) < 1) {
-      continue;
+    // the loose search then finds its parameter.
+    bool loose = false;
+    if (b.GetParameter(p, &pb[n], 1, kParamEndRange | kParamStrict) != 1) {
+      if (b.GetParameter(p, &pb[n], 1, kParamEndRange) < 1) continue;
+      loose = true;
     }
+    // The bound of b's parameter covers where b passes through p's box.
+    WidenParameterBound(b, p, pb[n]);
+    // A root of R may also stand for a complex parameter of b whose real
+    // part comes close: what the loose search found must still coincide
+    // with p within the bounds (factor 1), as the strict search demands.
+    if (loose && !curve_detail::PointsEqualFactor(b.PointAt(pb[n]), p, 1.0)) continue;
     if (CertainlyOutsideUnit(pb[n])) continue;
     ++n;
   }
@@ -272,6 +279,55 @@ int IntersectWithImplicit(const TCurve& a, const TRational* xc, const TRational*
 constexpr std::size_t kCoordSlots = 4;
 
 }  // namespace
+
+// --- bounds that cover the meeting point ---------------------------------------------
+
+namespace {
+
+// Upper bound of |v|.
+double High(const EV& v) noexcept { return std::fabs(v.v) + v.e; }
+
+// The second-order term may be off by whatever the second derivative does
+// across the region beyond its third-derivative part (the conic has none):
+// this margin covers it.
+constexpr double kCurvatureMargin = 2.0;
+
+// Bound of |c''| per coordinate over [t - r, t + r].
+EPoint CurvatureBound(const TCurve& c, const EV& t, double r) noexcept {
+  EPoint d2, d3;
+  c.SecondDerivativeAt(t, d2);
+  c.ThirdDerivativeAt(t, d3);
+  return EPoint{EV(kCurvatureMargin * (High(d2.x) + r * High(d3.x)), 0.0),
+                EV(kCurvatureMargin * (High(d2.y) + r * High(d3.y)), 0.0)};
+}
+
+}  // namespace
+
+bool WidenParameterBound(const TCurve& b, const EPoint& p, EV& s) noexcept {
+  const EV s0(s.v, 0.0);
+  const EPoint q = b.PointAt(s0);
+  EPoint d;
+  b.DerivativeAt(s0, d);
+  const double len = std::sqrt(d.x.v * d.x.v + d.y.v * d.y.v);
+  if (!(len > 0.0) || !std::isfinite(len)) return false;
+  // Along b's unit tangent u: (b(s*) - b(s)).u = (s* - s) b'(x).u for some x
+  // between, and b'(x).u >= |b'(s)| less its error less the curvature times
+  // the distance.
+  const double ux = d.x.v / len;
+  const double uy = d.y.v / len;
+  const double speedLow = len - (d.x.e * std::fabs(ux) + d.y.e * std::fabs(uy));
+  const double along = (std::fabs(p.x.v - q.x.v) + p.x.e + q.x.e) * std::fabs(ux) +
+                       (std::fabs(p.y.v - q.y.v) + p.y.e + q.y.e) * std::fabs(uy);
+  if (!(speedLow > 0.0)) return false;
+  const double rad = 2.0 * along / speedLow;
+  const EPoint k = CurvatureBound(b, s0, rad);
+  const double slowest = speedLow - (k.x.v * std::fabs(ux) + k.y.v * std::fabs(uy)) * rad;
+  if (!(slowest > 0.0)) return false;
+  const double ds = along / slowest;
+  if (!(ds <= rad)) return false;
+  if (ds > s.e) s.e = ds;
+  return true;
+}
 
 // --- the implicit form of a conic --------------------------------------------------
 

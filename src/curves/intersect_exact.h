@@ -14,9 +14,13 @@
 // its strict GetParameter (flags 3), or by the loose one (flags 1) when the
 // strict search misses: the quadratic's and the conic's strict searches take
 // the point's coordinates as exact, while the point carries the rounding of
-// the first curve's evaluation.  A root certainly outside [0, 1], or whose
-// point has no parameter on the second curve that is not certainly outside
-// [0, 1], is dropped.
+// the first curve's evaluation.  What the loose search finds must still
+// coincide with the point within the bounds (factor 1): a root of R can
+// stand for a complex parameter of the second curve whose real part only
+// comes close.  The second parameter's bound is widened to cover where the
+// curve passes through the point's box (WidenParameterBound).  A root
+// certainly outside [0, 1], or whose point has no parameter on the second
+// curve that is not certainly outside [0, 1], is dropped.
 //
 // Two curves on one algebraic curve give R = 0: then only the first pair of
 // coinciding end points is reported (overlaps are cut by SplitOverlap).
@@ -87,6 +91,20 @@ int IntersectCurvesExact(const TCurve& a, const TCurve& b, EV* pa, EV* pb) noexc
 // end), (end, start), (end, end); the parameters are exactly 0 or 1.  0 when
 // no end of a coincides with an end of b.
 int OverlapEndpointPairs(const TCurve& a, const TCurve& b, EV& tA, EV& tB) noexcept;
+
+// --- bounds that cover the meeting point ---------------------------------------
+// A parameter pair found by a numerical method sits near a meeting point of
+// the two curves, but how near depends on the angle at which they meet: the
+// curves' points are known within their bounds, and along a shallow crossing
+// a small error across the curves is a large one along them.  These two
+// widen (never narrow) the bounds of such a pair so that they cover the
+// parameters of a point where curves within the given points' bounds meet.
+
+// s: a parameter on b of the point p (whose bound contains the true point);
+// widens s's bound to cover where b passes through p's box, from the
+// residual along b's tangent and checked to second order.  False, with s
+// unchanged, when b's speed is too small there to say.
+bool WidenParameterBound(const TCurve& b, const EPoint& p, EV& s) noexcept;
 
 // --- escalation counts --------------------------------------------------------
 // Process-wide counts of the runs of exact arithmetic, so that a weak

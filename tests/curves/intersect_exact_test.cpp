@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "curve_test_support.h"
 #include "curves/exact_polynom.h"
 #include "curves/intersect_exact.h"
 #include "curves/rational.h"
+#include "intersect_reference.h"
 #include "platform/fault_injection.h"
 
 namespace Lattix {
@@ -176,6 +178,63 @@ TEST(IntersectCurvesExact, MeetingBeyondTheSecondCurveIsDropped) {
   ASSERT_GE(n, 1);
   ExpectPairsMeet(a, b, pa, pb, n, 1e-12);
   EXPECT_EQ(IntersectCurvesExact(a, shortB, pa, pb), 0);
+}
+
+// Pairs of nearly coincident curves: b is a (or for a cubic a, b the
+// quadratic it lifts) with every defining value moved by up to 1e-3 ..
+// 1e-12, so that the two cross at tiny angles.  Below about 1e-10, R also has
+// roots whose parameter on b is complex, with a real part whose point comes
+// within the loose tolerance of a, but not within the bounds.  Every
+// reported pair must be a true meeting point (found independently in
+// quadruple precision) within its bounds.
+TEST(IntersectCurvesExact, PairsAreTrueMeetingPointsWithinTheirBounds) {
+  namespace ref = intersect_reference;
+  std::mt19937_64 rng(2143);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int measured = 0;
+  for (int iter = 0; iter < 480; ++iter) {
+    const int kind = iter % 4;
+    const double decades = u(rng);
+    const double delta = std::pow(10.0, iter % 8 < 4 ? -3.0 - 9.0 * decades : -10.0 - 2.0 * decades);
+    double v[8], w[8];
+    for (double& x : v) x = u(rng);
+    for (int i = 0; i < 8; ++i) w[i] = v[i] + delta * (2.0 * u(rng) - 1.0);
+    const double weight = 0.2 + 0.75 * u(rng);
+    const double weightB = weight + delta * (2.0 * u(rng) - 1.0);
+    CurvePtr a, b;
+    if (kind == 3) {
+      // A cubic close to the quadratic b lifted to degree 3.
+      b = Clone(Quad(v[0], v[1], v[2], v[3], v[4], v[5]));
+      auto lift = [&](int i, int j) { return v[j] + 2.0 / 3.0 * (v[2 + i] - v[j]); };
+      const double c[8] = {v[0], v[1], lift(0, 0), lift(1, 1), lift(0, 4), lift(1, 5), v[4], v[5]};
+      for (int i = 0; i < 8; ++i) w[i] = c[i] + delta * (2.0 * u(rng) - 1.0);
+      a = Clone(Cubic(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
+    } else if (kind == 0) {
+      a = Clone(Quad(v[0], v[1], v[2], v[3], v[4], v[5]));
+      b = Clone(Quad(w[0], w[1], w[2], w[3], w[4], w[5]));
+    } else if (kind == 1) {
+      a = Clone(Conic(v[0], v[1], v[2], v[3], v[4], v[5], weight));
+      b = Clone(Conic(w[0], w[1], w[2], w[3], w[4], w[5], weightB));
+    } else {
+      a = Clone(Cubic(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]));
+      b = Clone(Cubic(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
+    }
+    EV pa[kMaxAlgebraicPairs], pb[kMaxAlgebraicPairs];
+    const int n = IntersectCurvesExact(*a, *b, pa, pb);
+    ASSERT_GE(n, 0);
+    for (int i = 0; i < n; ++i) {
+      ref::Real t, s;
+      const bool crossing = ref::NearestCrossing(*a, *b, pa[i].v, pb[i].v, t, s);
+      const double errA = crossing ? static_cast<double>(ref::Abs(t - pa[i].v)) : 1.0;
+      const double errB = crossing ? static_cast<double>(ref::Abs(s - pb[i].v)) : 1.0;
+      EXPECT_TRUE(errA <= pa[i].e && errB <= pb[i].e)
+          << "#" << iter << " delta " << delta << " pair " << i << ": (" << pa[i].v << " +-"
+          << pa[i].e << ", " << pb[i].v << " +-" << pb[i].e << ") is off by (" << errA << ", "
+          << errB << "); " << Describe(*a) << " and " << Describe(*b);
+      ++measured;
+    }
+  }
+  EXPECT_GE(measured, 400);
 }
 
 TEST(IntersectCurvesExact, SegmentsAreNotServed) {
