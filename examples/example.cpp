@@ -68,6 +68,16 @@ int main() {
     std::printf("%-10s %2zu nodes, bounds (%g, %g) - (%g, %g)\n", s.name, s.path->get_Size(),
                 b.xmin, b.ymin, b.xmax, b.ymax);
   }
+
+  // Clip the ellipse to its upper-left quarter as an area; curves stay curves.
+  Lattix::SimplePath quarter;
+  ellipse.CopyTo(&quarter);
+  if (quarter.Clip({0, 1, 2, 3}, false) == 0) {
+    Lattix::DRect b;
+    quarter.GetBounds(b);
+    std::printf("clipped    %2zu nodes, bounds (%g, %g) - (%g, %g)\n", quarter.get_Size(), b.xmin,
+                b.ymin, b.xmax, b.ymax);
+  }
   ellipse.SaveToTextFile(L"ellipse.txt");
   std::printf("ellipse appended to ellipse.txt\n");
   return 0;
