@@ -59,7 +59,10 @@ TEST(FuzzRegression, DISABLED_CurveLengthOfNonFiniteCurveDoesNotHang) {
 // of zero, below zero or NaN is never reached, so every refinement runs its
 // full 1000 rounds; towards a root at exactly 0 the iterates keep a small
 // numerator over a denominator whose digits triple every round (truncation
-// cuts only when both parts are long), and the call does not come back.
+// cuts only when both parts are long), and the call does not come back.  A
+// positive but tiny tolerance (a subnormal) does the same to a polynomial
+// whose derivatives have a multiple root at 0, where Newton's method only
+// halves the distance per round.
 //
 // P(t) = 16 t^4 - 30.5 t^2 = t^2 (16 t^2 - 30.5) on [-3, 1]: a double root at
 // 0 and a simple root at -sqrt(30.5 / 16).  Whatever a tolerance that asks

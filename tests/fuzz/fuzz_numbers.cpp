@@ -298,10 +298,11 @@ void ExactPolynomials(FuzzInput& in) {
     }
     tol = 1e-12;
   }
-  // Known fault: a tolerance that is not positive makes the refinement run
-  // its 1000 rounds, and towards a root at 0 the iterates' digits triple
-  // each round (FuzzRegression.ExactRootsZeroToleranceDoesNotHang).
-  if (lattix_fuzz::kSkipKnownFaults && !(tol > 0.0)) tol = 1e-12;
+  // Known fault: a tolerance that is not positive (or tiny, like a
+  // subnormal) makes the refinement run its 1000 rounds, and towards a root
+  // at 0 the iterates' digits grow every round
+  // (FuzzRegression.ExactRootsZeroToleranceDoesNotHang).
+  if (lattix_fuzz::kSkipKnownFaults && !(tol > 1e-30)) tol = 1e-12;
   // Known fault: an infinite or NaN bound gives a root of 0/0
   // (FuzzRegression.ExactRootsNonFiniteBoundGivesNoNanRoot).
   if (lattix_fuzz::kSkipKnownFaults && (!std::isfinite(lo) || !std::isfinite(hi))) {

@@ -15,6 +15,7 @@
 // coordinate is NaN, reversing twice restores a path that the builders
 // made, an enumeration ends, and counts and result codes stay in their
 // documented ranges.
+#include <lattix/cancel_tracker.h>
 #include <lattix/flatten.h>
 #include <lattix/linear_path.h>
 #include <lattix/path_enum.h>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "platform/fault_injection.h"
 
 using namespace Lattix;
 using lattix_fuzz::FuzzInput;
@@ -44,6 +46,10 @@ constexpr std::size_t kMaxNodes = 300;
 constexpr unsigned kMaxCurvesForFlatten = 4;
 constexpr unsigned kMaxSplinePoints = 12;
 constexpr unsigned kMaxFormatChars = 64;
+
+// Set while the library's memory budget may fail calls: results that need
+// memory are then only required to be safe, not complete.
+bool g_oom = false;
 
 DPoint Point(FuzzInput& in) {
   const double x = in.Double();
@@ -306,6 +312,14 @@ bool Build(FuzzInput& in, SimplePath& path) {
   }
   // A line or curve appended to an empty path starts it without a move.
   if (!path.IsEmpty() && !path.Front().IsMove()) wellFormed = false;
+  // Known fault: a node appended after a closed figure, without a move, is
+  // not kept apart by Reverse (FuzzRegression.ReverseTwiceKeepsNodesAfterClose).
+  if (lattix_fuzz::kSkipKnownFaults) {
+    for (TListIterator it = path.Begin(); it != path.End(); it = it.Next()) {
+      const TListIterator next = it.Next();
+      if (it->IsClosed() && next != path.End() && !next->IsMove()) wellFormed = false;
+    }
+  }
   return wellFormed;
 }
 
@@ -468,15 +482,15 @@ void Copies(const SimplePath& source, bool wellFormed, FuzzInput& in) {
   const bool nan = HasNaN(source);
   SimplePath copy;
   source.CopyTo(&copy);
-  LATTIX_FUZZ_CHECK(SameNodes(source, copy));
-  if (!nan) LATTIX_FUZZ_CHECK(copy.IsEqualTo(&source, false));
+  if (!g_oom) LATTIX_FUZZ_CHECK(SameNodes(source, copy));
+  if (!nan && !g_oom) LATTIX_FUZZ_CHECK(copy.IsEqualTo(&source, false));
 
   // Reversing twice restores what the builders made.
   SimplePath rev;
   source.CopyTo(&rev);
   rev.Reverse();
   rev.Reverse();
-  if (wellFormed) {
+  if (wellFormed && !g_oom) {
     bool flagBits = false;
     for (TListIterator it = source.Begin(); it != source.End(); it = it.Next()) {
       if (it->type & (kPathFlattenedFlag | kPathMarkedFlag)) flagBits = true;
@@ -495,7 +509,7 @@ void Copies(const SimplePath& source, bool wellFormed, FuzzInput& in) {
   sum.AddPath(&copy);
   sum.AddPath(&source, Transform(in));
   sum.MovePathToEnd(&copy);
-  LATTIX_FUZZ_CHECK(copy.IsEmpty());
+  if (!g_oom) LATTIX_FUZZ_CHECK(copy.IsEmpty());
   SimplePath moved;
   moved.MoveAndClear(&sum);
   moved.IsEqualTo(&source, in.Bool());
@@ -549,7 +563,8 @@ void Linear(const SimplePath& source, FuzzInput& in) {
   copy.Transform(t);
   copy.AddPath(linear);
   copy.AddPath(copy);
-  LATTIX_FUZZ_CHECK(linear.Swap(copy) == 0);
+  const HRESULT swapped = linear.Swap(copy);
+  LATTIX_FUZZ_CHECK(swapped == 0 || (g_oom && swapped == E_OUTOFMEMORY));
   linear.Swap(copy);
 
   const double tol = in.Double();
@@ -584,15 +599,33 @@ void Linear(const SimplePath& source, FuzzInput& in) {
   inBuffer.Reverse();
 }
 
+// A cancellation callback that answers yes from its n-th poll on.
+bool CancelAfter(void* data) {
+  unsigned& left = *static_cast<unsigned*>(data);
+  if (left == 0) return true;
+  --left;
+  return false;
+}
+
 void Flatten(const SimplePath& source, bool wellFormed, FuzzInput& in) {
   SimplePath path;
   source.CopyTo(&path);
+  unsigned polls = in.Below(4);
+  const bool cancel = in.Below(4) == 0;
+  if (cancel) {
+    CancelTracker* tracker = new CancelTracker(&CancelAfter, &polls);
+    if (tracker != nullptr) {
+      path.SetCancelTracker(tracker);
+      tracker->Release();
+    }
+  }
   const double tol = in.Double();
   const bool adaptive = in.Bool(), filter = in.Bool(), reset = in.Bool();
   if (CountCurves(path) <= kMaxCurvesForFlatten) {
     const HRESULT r = path.FlattenPath(tol, adaptive, filter, reset);
-    LATTIX_FUZZ_CHECK(r == 0);
-    if (wellFormed) {
+    LATTIX_FUZZ_CHECK(r == 0 || (g_oom && r == E_OUTOFMEMORY) ||
+                      (cancel && r == MakeHResult(0x80040207u)));
+    if (wellFormed && r == 0) {
       // Every curve has become lines.
       for (TListIterator it = path.Begin(); it != path.End(); it = it.Next()) {
         const std::uint32_t code = it->Code();
@@ -602,6 +635,7 @@ void Flatten(const SimplePath& source, bool wellFormed, FuzzInput& in) {
   } else {
     path.FlattenPath(0.5, adaptive, filter, reset);
   }
+  path.SetCancelTracker(nullptr);
   DRect r;
   path.GetBounds(r);
   path.AreCachedBoundsValid();
@@ -695,6 +729,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Dump("built", path);
   LATTIX_FUZZ_CHECK(path.get_Size() < kMaxNodes + 4096);
 
+  // One input in eight runs its queries with a memory budget that runs out.
+  const std::uint8_t budget = in.U8();
+  g_oom = (budget & 7) == 7;
+  if (g_oom) SetFaultBudget(budget >> 3, kFaultAny, in.U8() % 8 + 1);
+
   Bounds(path, in);
   Copies(path, wellFormed, in);
   Linear(path, in);
@@ -703,6 +742,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CleanUps(path, in);
   FormatEstimate(in);
   WalkCurves(path, in);  // last: it may mark and append to the path
+  ClearFaultBudget();
+  g_oom = false;
   path.Clear();
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <lattix/shapes.h>
 #include <lattix/simple_path.h>
 
+#include <cstdint>
+
 namespace Lattix {
 namespace {
 
@@ -36,6 +38,37 @@ TEST(FuzzRegression, DISABLED_RemoveZeroSizeCurvesAfterClosedMoveDoesNotHang) {
   SimplePath split;
   const HRESULT s = SplitVertexManipulatorHelper(path, 0.5, 1.0, 3, split);
   EXPECT_TRUE(s == 0 || s == 1 || s < 0) << s;
+}
+
+// A line appended after a closed figure without a move of its own:
+//
+//   move (0, 0)  line (1, 0)  line|close (1, 1)  line (2, 2)
+//
+// (MoveTo, LineTo, LineTo, CloseFigure, LineTo: only the builders.)  Reverse
+// carries every close flag of a figure to the figure's new last node, so the
+// triangle with a line hanging off it comes back as a closed quadrilateral
+// through (2, 2), and reversing again does not restore the path, although
+// Reverse promises both the same shape and the exact round trip.
+TEST(FuzzRegression, DISABLED_ReverseTwiceKeepsNodesAfterClose) {
+  SimplePath path;
+  path.MoveTo(DPoint{0.0, 0.0});
+  path.LineTo(DPoint{1.0, 0.0});
+  path.LineTo(DPoint{1.0, 1.0});
+  path.CloseFigure();
+  path.LineTo(DPoint{2.0, 2.0});
+  const std::uint32_t types[] = {PathElementMove, PathElementLine,
+                                 PathElementLine | kPathCloseFlag, PathElementLine};
+  const DPoint points[] = {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {2.0, 2.0}};
+
+  path.Reverse();
+  path.Reverse();
+  ASSERT_EQ(path.get_Size(), 4u);
+  int i = 0;
+  for (TListIterator it = path.Begin(); it != path.End(); it = it.Next(), ++i) {
+    EXPECT_EQ(it->type, types[i]) << "node " << i;
+    EXPECT_EQ(it->point.x, points[i].x) << "node " << i;
+    EXPECT_EQ(it->point.y, points[i].y) << "node " << i;
+  }
 }
 
 }  // namespace
