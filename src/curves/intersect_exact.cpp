@@ -303,6 +303,44 @@ EPoint CurvatureBound(const TCurve& c, const EV& t, double r) noexcept {
 
 }  // namespace
 
+bool WidenCrossingBounds(const TCurve& a, const TCurve& b, EV& tA, EV& tB) noexcept {
+  const EV t(tA.v, 0.0);
+  const EV s(tB.v, 0.0);
+  const EPoint p = a.PointAt(t);
+  const EPoint q = b.PointAt(s);
+  EPoint da, db;
+  a.DerivativeAt(t, da);
+  b.DerivativeAt(s, db);
+  // What a(t) - b(s) can be, coordinate by coordinate.
+  const double rx = std::fabs(p.x.v - q.x.v) + p.x.e + q.x.e;
+  const double ry = std::fabs(p.y.v - q.y.v) + p.y.e + q.y.e;
+  const EV det = db.x * da.y - da.x * db.y;
+  const double detLow = std::fabs(det.v) - det.e;
+  if (!(detLow > 0.0)) return false;
+  // J^-1 (F + extra), entry by entry, with the adjugate's entries at their
+  // largest.
+  const auto solve = [&](double fx, double fy, double& dt, double& ds) {
+    dt = (High(db.y) * fx + High(db.x) * fy) / detLow;
+    ds = (High(da.y) * fx + High(da.x) * fy) / detLow;
+  };
+  double dt1, ds1;
+  solve(rx, ry, dt1, ds1);
+  // Over the box of twice the linear estimate the Taylor remainder adds at
+  // most half the curvature times the square of the step.
+  const double radT = 2.0 * dt1;
+  const double radS = 2.0 * ds1;
+  const EPoint ka = CurvatureBound(a, t, radT);
+  const EPoint kb = CurvatureBound(b, s, radS);
+  const double qx = 0.5 * (ka.x.v * radT * radT + kb.x.v * radS * radS);
+  const double qy = 0.5 * (ka.y.v * radT * radT + kb.y.v * radS * radS);
+  double dt2, ds2;
+  solve(rx + qx, ry + qy, dt2, ds2);
+  if (!(dt2 <= radT && ds2 <= radS)) return false;
+  if (dt2 > tA.e) tA.e = dt2;
+  if (ds2 > tB.e) tB.e = ds2;
+  return true;
+}
+
 bool WidenParameterBound(const TCurve& b, const EPoint& p, EV& s) noexcept {
   const EV s0(s.v, 0.0);
   const EPoint q = b.PointAt(s0);

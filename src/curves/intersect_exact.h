@@ -100,6 +100,14 @@ int OverlapEndpointPairs(const TCurve& a, const TCurve& b, EV& tA, EV& tB) noexc
 // widen (never narrow) the bounds of such a pair so that they cover the
 // parameters of a point where curves within the given points' bounds meet.
 
+// tA, tB: a pair where a and b (nearly) meet.  From the residual
+// a(tA) - b(tB) with both points' bounds and the Jacobian [a', -b'] at the
+// pair, checked to second order over the region it claims (the map
+// d -> -J^-1 (F + R(d)) must take that box into itself, so a meeting point
+// lies in it).  False, with nothing changed, when the curves are so close to
+// tangent there that the linear picture cannot be trusted.
+bool WidenCrossingBounds(const TCurve& a, const TCurve& b, EV& tA, EV& tB) noexcept;
+
 // s: a parameter on b of the point p (whose bound contains the true point);
 // widens s's bound to cover where b passes through p's box, from the
 // residual along b's tangent and checked to second order.  False, with s

@@ -449,16 +449,31 @@ bool TSubdivisionIntersector::SubdivideBody(TCurvePiece& pa, TCurvePiece& pb) no
       cb = m_acceptedB;
     }
     // The chord parameters are the curve parameters only where the pieces
-    // are evenly parameterised: check the pair on the curves themselves and
-    // refine it when it misses.  What Newton cannot settle, the exact
-    // routines do.
-    if (!PointsEqualWithin(m_a.PointAt(ca), m_b.PointAt(cb)) &&
-        !RefineCrossing(pa, pb, ca, cb)) {
+    // are evenly parameterised, and a pair whose points agree within
+    // tolerance can still be far from the meeting point along a shallow
+    // crossing: Newton steps take the pair onto the curves themselves.  A
+    // pair that meets within tolerance stays as it is when they fail; what
+    // they cannot settle otherwise, the exact routines do.
+    EV ra = ca;
+    EV rb = cb;
+    if (RefineCrossing(pa, pb, ra, rb)) {
+      ca = ra;
+      cb = rb;
+    } else if (!PointsEqualWithin(m_a.PointAt(ca), m_b.PointAt(cb))) {
       m_needsExact = 1;
       m_gaveUp = 1;
       return false;
     }
-    return AppendCandidate(WithFreshFloor(ca), WithFreshFloor(cb));
+    // The bounds must cover where the curves really meet; a crossing too
+    // close to a tangency to say goes to the exact routines.
+    ca = WithFreshFloor(ca);
+    cb = WithFreshFloor(cb);
+    if (!WidenCrossingBounds(m_a, m_b, ca, cb)) {
+      m_needsExact = 1;
+      m_gaveUp = 1;
+      return false;
+    }
+    return AppendCandidate(ca, cb);
   }
 
   // 6. Pieces at a shared end that lie on opposite sides of it meet only

@@ -15,6 +15,7 @@
 #include "curves/curve_pool.h"
 #include "curves/intersect_exact.h"
 #include "curves/subdivision_intersector.h"
+#include "intersect_reference.h"
 
 namespace Lattix {
 namespace {
@@ -532,6 +533,84 @@ TEST_P(IntersectCurvesRandom, PairsMeetAndNoCrossingIsMissed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KindPairs, IntersectCurvesRandom, ::testing::ValuesIn(kKindPairs),
+                         [](const ::testing::TestParamInfo<KindPair>& info) {
+                           std::string s = info.param.name;
+                           std::replace(s.begin(), s.end(), '-', '_');
+                           return s;
+                         });
+
+// b moved rigidly so that its point at s0 lies on a's point at t0 and its
+// tangent there is a's turned by angle: the two then cross at about that
+// angle near a(t0).
+CurvePtr MovedToCross(const TCurve& a, const TCurve& b, double t0, double s0, double angle) {
+  const EPoint pa = a.PointAt(EV(t0, 0.0));
+  const EPoint pb = b.PointAt(EV(s0, 0.0));
+  EPoint da, db;
+  a.DerivativeAt(EV(t0, 0.0), da);
+  b.DerivativeAt(EV(s0, 0.0), db);
+  const double turn = std::atan2(da.y.v, da.x.v) - std::atan2(db.y.v, db.x.v) + angle;
+  const double c = std::cos(turn), s = std::sin(turn);
+  const auto move = [&](const EPoint& q) {
+    const double x = q.x.v - pb.x.v, y = q.y.v - pb.y.v;
+    return P(pa.x.v + (c * x - s * y), pa.y.v + (s * x + c * y));
+  };
+  CurvePtr moved = Clone(b);
+  moved->Start() = move(b.Start());
+  moved->End() = move(b.End());
+  EPoint controls[2];
+  const int n = b.GetControlPoints(controls);
+  for (int i = 0; i < n; ++i) controls[i] = move(controls[i]);
+  if (n > 0) moved->SetControlPoints(controls);
+  return moved;
+}
+
+class IntersectCurvesBounds : public ::testing::TestWithParam<KindPair> {};
+
+// The bound of each reported parameter covers its distance from the
+// parameter of the true meeting point (found independently in long double):
+// the engine orders and splits edges by these bounds.  The pairs cross at
+// angles from about 0.3 down to 1e-9 radians (b moved onto a at a random
+// point), and some are plain random pairs.  Parameters reported as exactly
+// 0 or 1 are end points taken as the meeting point and are not measured.
+TEST_P(IntersectCurvesBounds, CoverTheTrueMeetingPoint) {
+  namespace ref = intersect_reference;
+  const KindPair& kp = GetParam();
+  std::mt19937_64 rng(0xb0d5u + static_cast<unsigned>(kp.a) * 16u + static_cast<unsigned>(kp.b));
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int measured = 0;
+  for (int iter = 0; iter < 200; ++iter) {
+    const CurvePtr a = RandomCurve(kp.a, rng);
+    CurvePtr b = RandomCurve(kp.b, rng);
+    const double t0 = 0.05 + 0.9 * u(rng);
+    const double s0 = 0.05 + 0.9 * u(rng);
+    const double angle = (u(rng) < 0.5 ? -1.0 : 1.0) * std::pow(10.0, -0.5 - 8.5 * u(rng));
+    if (iter % 4 != 0) b = MovedToCross(*a, *b, t0, s0, angle);
+    const Meeting m = Intersect(*a, *b);
+    for (std::size_t i = 0; i < m.a.size(); ++i) {
+      ref::Real t, s;
+      if (!ref::NearestCrossing(*a, *b, m.a[i].v, m.b[i].v, t, s)) continue;
+      const double errA = static_cast<double>(ref::Abs(t - m.a[i].v));
+      const double errB = static_cast<double>(ref::Abs(s - m.b[i].v));
+      const bool endA = m.a[i].e == 0.0 && (m.a[i].v == 0.0 || m.a[i].v == 1.0);
+      const bool endB = m.b[i].e == 0.0 && (m.b[i].v == 0.0 || m.b[i].v == 1.0);
+      EXPECT_TRUE((endA || errA <= m.a[i].e) && (endB || errB <= m.b[i].e))
+          << kp.name << " #" << iter << " pair " << i << ": (" << m.a[i].v << " +-" << m.a[i].e
+          << ", " << m.b[i].v << " +-" << m.b[i].e << ") is off by (" << errA << ", " << errB
+          << "); " << Describe(*a) << " and " << Describe(*b);
+      ++measured;
+    }
+  }
+  EXPECT_GE(measured, 100) << kp.name;
+}
+
+const KindPair kBoundKindPairs[] = {
+    {Kind::kSegment, Kind::kSegment, "seg-seg"}, {Kind::kQuad, Kind::kQuad, "quad-quad"},
+    {Kind::kQuad, Kind::kConic, "quad-conic"},   {Kind::kQuad, Kind::kCubic, "quad-cubic"},
+    {Kind::kConic, Kind::kConic, "conic-conic"}, {Kind::kConic, Kind::kCubic, "conic-cubic"},
+    {Kind::kCubic, Kind::kCubic, "cubic-cubic"},
+};
+
+INSTANTIATE_TEST_SUITE_P(KindPairs, IntersectCurvesBounds, ::testing::ValuesIn(kBoundKindPairs),
                          [](const ::testing::TestParamInfo<KindPair>& info) {
                            std::string s = info.param.name;
                            std::replace(s.begin(), s.end(), '-', '_');
