@@ -80,7 +80,7 @@ std::size_t ReadNumber(const wchar_t*& p) {
 }
 
 bool IsConversionOrPrefix(wchar_t c) {
-  return c != 0 && std::wcschr(L"cCsSdioxXupeEfFgGaAnhlILN", c) != nullptr;
+  return c != 0 && std::wcschr(L"cCsSdioxXupeEfFgGaAnhlILNzjtw", c) != nullptr;
 }
 
 std::size_t NarrowLength(const void* s) {
@@ -144,24 +144,27 @@ std::size_t EstimateFormatReqiredSize(const wchar_t* format,
       }
     }
 
-    // Size prefixes; a repeated one ("ll", "hh") is read as one.  'F' is a
-    // prefix only when a conversion or another prefix follows it; on its
-    // own it is the upper-case fixed conversion.
+    // Size prefixes; a repeated one ("ll", "hh") is read as one.  Besides
+    // I64, h, l, F, L and N these are the standard z, j and t and the I32,
+    // I (pointer size) and w (wide) of the wide printf dialect: each leaves
+    // its conversion one slot.  'F' is a prefix only when a conversion or
+    // another prefix follows it; on its own it is the upper-case fixed
+    // conversion.
     bool narrow = false;
     bool wide = false;
     for (;;) {
-      if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+      if (p[0] == L'I' && ((p[1] == L'6' && p[2] == L'4') || (p[1] == L'3' && p[2] == L'2'))) {
         p += 3;
       } else if (*p == L'h') {
         narrow = true;
         wide = false;
         ++p;
-      } else if (*p == L'l') {
+      } else if (*p == L'l' || *p == L'w') {
         wide = true;
         narrow = false;
         ++p;
-      } else if (*p == L'L' || *p == L'N' ||
-                 (*p == L'F' && IsConversionOrPrefix(p[1]))) {
+      } else if (*p == L'L' || *p == L'N' || *p == L'I' || *p == L'z' || *p == L'j' ||
+                 *p == L't' || (*p == L'F' && IsConversionOrPrefix(p[1]))) {
         ++p;
       } else {
         break;

@@ -109,6 +109,12 @@ TEST(FormatEstimate, NeverBelowTheFormattedLength) {
       Case(L"%F", L"%F", -DBL_MAX),
       Case(L"%Fs", L"%ls", kHello),
       Case(L"%lld|%hhd", L"%lld|%hhd", LLONG_MIN, 100),
+      // The standard size prefixes z, j and t, and the 32-bit, pointer-size
+      // and wide ones of the dialect (I32, I, w): each conversion still
+      // consumes its one slot.
+      Case(L"%zu|%s", L"%zu|%ls", std::size_t{0}, kLong),
+      Case(L"%zu %jd %td", L"%zu %jd %td", SIZE_MAX, INTMAX_MIN, PTRDIFF_MIN),
+      Case(L"%Iu|%I32d|%ws|%wc", L"%zu|%d|%ls|%lc", SIZE_MAX, INT_MIN, kHello, L'x'),
       Case(L"x%", L"x"),
   };
   for (const FormatCase& c : cases) {
@@ -136,6 +142,7 @@ TEST(FormatEstimate, DocumentedFigures) {
       {Case(L"%#x", L"", 1), 34},
       // The 64-bit prefix consumes exactly one slot: the string still reads.
       {Case(L"%I64d%s", L"", 42LL, L"ab"), 34},
+      {Case(L"%zu%s", L"", std::size_t{42}, L"ab"), 34},
       {Case(L"%S", L"", kNarrow), sizeof kNarrow - 1},
       {Case(L"%s", L"", L""), 1},
       {Case(L"%c", L"", L'x'), 2},
