@@ -1,5 +1,7 @@
 #include "curves/exact_polynom.h"
 
+#include <cmath>
+
 #include <lattix/memory.h>
 
 #include <new>
@@ -535,6 +537,17 @@ int IsolatePolynomRoots(TExactRootSolver& s, const TRational* c, int d, const TR
 int FindPolynomRootsExact(const TRational* c, int d, double lo, double hi, double x,
                           TRational* roots) noexcept {
   if (d <= 0 || c == nullptr || roots == nullptr) return 0;
+  // An unbounded or NaN interval has no rational ends to bracket with: no
+  // roots, rather than a root of 0/0 reported as found.
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) return 0;
+  // The refinement stops when a Newton step or a bracket drops below x times
+  // the interval's width.  A tolerance that is not positive (or a NaN) is
+  // never reached, and one far below the double grid makes Newton's method
+  // crawl towards a multiple root while the rationals grow without bound;
+  // ask for no more than a tenth of an ulp, the finest tolerance the curve
+  // code itself uses.
+  constexpr double kFinestTolerance = 0x1p-52 / 10.0;
+  if (!(x >= kFinestTolerance)) x = kFinestTolerance;
   void* mem = Malloc(sizeof(TExactRootSolver));
   if (mem == nullptr) return -1;
   TExactRootSolver* s = new (mem) TExactRootSolver();

@@ -30,7 +30,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 //
 // Each case is a curve of the kind named; the loop measures it as often as
 // a path of that many curves would.
-TEST(FuzzRegression, DISABLED_CurveLengthOfNonFiniteCurveDoesNotHang) {
+TEST(FuzzRegression, CurveLengthOfNonFiniteCurveDoesNotHang) {
   constexpr int kCurves = 3000;
   // A cubic whose first control point has a NaN ordinate.
   const TBezier3 nanCubic = TBezier3::FromPathPoints({0, 0}, {1, kNaN}, {2, 1}, {3, 0});
@@ -68,7 +68,7 @@ TEST(FuzzRegression, DISABLED_CurveLengthOfNonFiniteCurveDoesNotHang) {
 // 0 and a simple root at -sqrt(30.5 / 16).  Whatever a tolerance that asks
 // for nothing sensible is taken to mean, the call must return, either with
 // the two roots or with a failure.
-TEST(FuzzRegression, DISABLED_ExactRootsZeroToleranceDoesNotHang) {
+TEST(FuzzRegression, ExactRootsZeroToleranceDoesNotHang) {
   const double tolerances[] = {0.0, -1.0, kNaN};
   for (const double x : tolerances) {
     TRational* c = NewRationalArray(5);
@@ -96,7 +96,7 @@ TEST(FuzzRegression, DISABLED_ExactRootsZeroToleranceDoesNotHang) {
 // top coefficient) has its only real root near -0.604912.  From -32 up to an
 // infinite or NaN bound the answer must be that root, no root, or a
 // failure; never NaN.
-TEST(FuzzRegression, DISABLED_ExactRootsNonFiniteBoundGivesNoNanRoot) {
+TEST(FuzzRegression, ExactRootsNonFiniteBoundGivesNoNanRoot) {
   const double upper[] = {std::numeric_limits<double>::infinity(), kNaN};
   for (const double hi : upper) {
     TRational* c = NewRationalArray(5);
