@@ -25,7 +25,7 @@ namespace {
 // a closing segment is the empty range, so the same segment is found again
 // without end.  Every caller of the clean-up hangs with it, the corner and
 // length splitting included.
-TEST(FuzzRegression, DISABLED_RemoveZeroSizeCurvesAfterClosedMoveDoesNotHang) {
+TEST(FuzzRegression, RemoveZeroSizeCurvesAfterClosedMoveDoesNotHang) {
   SimplePath path;
   path.AddElement(PathElementMove | kPathCloseFlag, DPoint{0.0, 0.0});
   path.AddElement(PathElementQuadratic, DPoint{1.0, 1.0});
