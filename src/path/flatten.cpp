@@ -352,6 +352,120 @@ HRESULT FlattenQuadAdaptive(TFlattenStack& stack, const DPoint& p0,
 
 // ---- conics -------------------------------------------------------------------
 
+namespace {
+
+// An exponent e for which 2^e equal parameter steps provably keep the conic
+// (p0, p1, p2, weight w > 0) within tolerance of its chords: a piece of
+// parameter length h strays at most h^2 / 8 max|R''| from its chord, and with
+// R = C + F / D about the chord's midpoint C, F(t) = (2t - 1) b / 2 +
+// 2wt(1 - t) k (b the chord, k = p1 - C) and D(t) = 1 + 2(w - 1)t(1 - t),
+// the bounds of F, D and their derivatives bound R''.  Symmetric in the two
+// ends.  kMaxConicExponent + 1 when nothing can be proved (a NaN, or more
+// steps than the bound allows).
+std::uint32_t ConicSafeExponent(const DPoint& p0, const DPoint& p1,
+                                const DPoint& p2, double w,
+                                double tolerance) noexcept {
+  const double bx = p2.x - p0.x;
+  const double by = p2.y - p0.y;
+  const double kx = p1.x - 0.5 * (p0.x + p2.x);
+  const double ky = p1.y - 0.5 * (p0.y + p2.y);
+  const double b = std::sqrt(Dot(bx, by, bx, by));
+  const double k = std::sqrt(Dot(kx, ky, kx, ky));
+  const double dmin = w < 1.0 ? 0.5 * (1.0 + w) : 1.0;  // least D
+  const double d1 = 2.0 * std::fabs(w - 1.0);            // largest |D'|
+  const double d2 = 2.0 * d1;                            // |D''|
+  const double g0 = (0.5 * b + 0.5 * w * k) / dmin;      // |F / D|
+  const double g1 = ((b + 2.0 * w * k) + g0 * d1) / dmin;  // |(F / D)'|
+  const double g2 = ((4.0 * w * k) + 2.0 * g1 * d1 + g0 * d2) / dmin;
+  const double x = g2 / (8.0 * tolerance);  // n^2 >= x
+  std::uint32_t e = 0;
+  double n2 = 1.0;
+  while (!(n2 >= x)) {  // a NaN x never passes
+    if (++e > kMaxConicExponent) return kMaxConicExponent + 1;
+    n2 *= 4.0;
+  }
+  return e;
+}
+
+// Whether each of the n pieces of equal parameter length of the conic
+// (p0, p1, p2, weight w > 0) lies within tol (tol2 = tol^2) of its chord.
+// Each piece is a conic of its own: its ends E0, E2 and control point E1 are
+// the blossom values of the homogeneous points (p0, 1), (w p1, w), (p2, 1) at
+// the piece's parameters, and in standard form its weight is
+// E1.w / sqrt(E0.w E2.w).  Its reach from the chord is measured as for the
+// whole conic in FlattenConicInterior, in homogeneous terms (every quantity
+// below is the plain one times a positive product of the weights, which the
+// comparisons carry), so no division is needed.  Everything is computed
+// symmetrically in the two ends, so the conic and its reverse get the same
+// answer.  A NaN measure counts as within.
+bool ConicPiecesWithin(const DPoint& p0, const DPoint& p1, const DPoint& p2,
+                       double w, std::uint32_t n, double tol2) noexcept {
+  const double h = 1.0 / static_cast<double>(n);
+  const double wx = w * p1.x;
+  const double wy = w * p1.y;
+  struct H {
+    double x, y, w;
+  };
+  // The homogeneous point at t.
+  auto at = [&](double t) {
+    const double u = 1.0 - t;
+    const double a = u * u;
+    const double b = u * t + t * u;
+    const double c = t * t;
+    return H{(a * p0.x + c * p2.x) + b * wx, (a * p0.y + c * p2.y) + b * wy,
+             (a + c) + b * w};
+  };
+  // The blossom at (t0, t1) of a quadratic is the mean of its values there
+  // less a (t1 - t0)^2 / 2, a its leading coefficient.
+  const double q = 0.5 * h * h;
+  const H lead{((p0.x + p2.x) - 2.0 * wx) * q, ((p0.y + p2.y) - 2.0 * wy) * q,
+               (2.0 - 2.0 * w) * q};
+  H e0 = at(0.0);
+  for (std::uint32_t j = 0; j < n; ++j) {
+    const H e2 = at(static_cast<double>(j + 1) * h);
+    const H e1{0.5 * (e0.x + e2.x) - lead.x, 0.5 * (e0.y + e2.y) - lead.y,
+               0.5 * (e0.w + e2.w) - lead.w};
+    const double w02 = e0.w * e2.w;
+    // The chord Q2 - Q0, times w02.
+    const double dx = e2.x * e0.w - e0.x * e2.w;
+    const double dy = e2.y * e0.w - e0.y * e2.w;
+    const double len2 = Dot(dx, dy, dx, dy);
+    // The control point K minus the chord's midpoint, times 2 w02 e1.w.
+    const double kx = 2.0 * w02 * e1.x - e1.w * (e0.x * e2.w + e2.x * e0.w);
+    const double ky = 2.0 * w02 * e1.y - e1.w * (e0.y * e2.w + e2.y * e0.w);
+    // K projects onto the chord when |(K - mid) . chord| <= |chord|^2 / 2,
+    // here sk against e1.w len2.
+    const double sk = Dot(kx, ky, dx, dy);
+    const double band = e1.w * len2;
+    bool far;
+    if (len2 == 0.0 || sk < -band || sk > band) {
+      // |K - Q|^2 > tol^2 for the end Q beyond which K projects.
+      const H& q = sk > band ? e2 : e0;
+      const double ex = e1.x * q.w - q.x * e1.w;
+      const double ey = e1.y * q.w - q.y * e1.w;
+      const double scale = e1.w * q.w;
+      far = Dot(ex, ey, ex, ey) > tol2 * (scale * scale);
+    } else {
+      // The midpoint's distance from the chord line is
+      // |cross| / (2 w02 (sqrt(w02) + e1.w) |chord|).
+      const double cross = dx * ky - dy * kx;
+      const double c2 = cross * cross;
+      const double base = tol2 * 4.0 * (w02 * w02) * len2;
+      // Within even with sqrt(w02) left out of the denominator: no root needed.
+      far = c2 > base * (e1.w * e1.w);
+      if (far) {
+        const double g = std::sqrt(w02) + e1.w;
+        far = c2 > base * (g * g);
+      }
+    }
+    if (far) return false;
+    e0 = e2;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::uint32_t ConicStepExponent(double c) noexcept {
   std::uint32_t e = 1;
   double bound = 1.0;  // 0.08^(e - 1)
@@ -384,21 +498,40 @@ HRESULT FlattenConicInterior(const DPoint& start, const DPoint& end,
   const double len2 = Dot(dx, dy, dx, dy);
   const double mcx = mx - cx;
   const double mcy = my - cy;
-  // Projection parameter of the midpoint on the chord, minus 1/2.
-  const double s = Dot(mcx, mcy, dx, dy) / len2;
   const double cross = dx * mcy - dy * mcx;
   const double line2 = cross * cross / len2;
   const double tol2 = tolerance * tolerance;
-  if (s < -0.5) {
-    const double ex = mx - p0.x, ey = my - p0.y;
-    if (tol2 > Dot(ex, ey, ex, ey)) return S_OK;
-  } else if (s > 0.5) {
-    const double ex = mx - p2.x, ey = my - p2.y;
-    if (tol2 > Dot(ex, ey, ex, ey)) return S_OK;
-  } else if (tol2 > line2) {
-    return S_OK;
+  // The arc lies in the triangle of its three points, and its distance from
+  // the chord line is largest at its midpoint.  So when the control point
+  // projects onto the chord, the midpoint's distance from the chord line is
+  // the arc's farthest reach from the chord; otherwise the arc may run past
+  // an end, and the control point's distance from that end bounds its reach.
+  const double kcx = p1.x - cx;
+  const double kcy = p1.y - cy;
+  const double sk = Dot(kcx, kcy, dx, dy);  // (projection - 1/2) * len2
+  double reach2 = line2;
+  if (sk < -0.5 * len2) {
+    const double ex = p1.x - p0.x, ey = p1.y - p0.y;
+    reach2 = Dot(ex, ey, ex, ey);
+  } else if (sk > 0.5 * len2) {
+    const double ex = p1.x - p2.x, ey = p1.y - p2.y;
+    reach2 = Dot(ex, ey, ex, ey);
   }
-  const std::uint32_t e = ConicStepExponent(tol2 / line2);
+  if (tol2 > reach2) return S_OK;
+  std::uint32_t e = ConicStepExponent(tol2 / line2);
+  // That exponent takes the arc's bend as spread evenly over its parameter.
+  // A lopsided or strongly eccentric arc bends more in places, so the count
+  // is doubled until every piece lies within the tolerance of its chord.
+  // Most arcs are proved safe at once; the others are checked piece by
+  // piece, up to the count that is proved safe.
+  if (weight > 0.0) {
+    const std::uint32_t safe =
+        ConicSafeExponent(p0, p1, p2, weight, tolerance);
+    while (e < safe && e < kMaxConicExponent &&
+           !ConicPiecesWithin(p0, p1, p2, weight, 1u << e, tol2)) {
+      ++e;
+    }
+  }
   const std::uint32_t n = 1u << e;
   const double h = 1.0 / static_cast<double>(n);
   const double w2 = 2.0 * weight;

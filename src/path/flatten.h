@@ -114,11 +114,15 @@ HRESULT FlattenQuadAdaptive(TFlattenStack& stack, const DPoint& p0,
 // Flattens one conic arc (rational quadratic with weight
 // weightAndRotation[0]; the rotation is not used) from start to end with
 // control point control, inserting before pos the interior points at 2^e
-// uniform parameter steps (e from the midpoint's distance to the chord,
-// 1 <= e <= kMaxConicExponent) and then the end point, with type word 0x21
-// when closeFlag is set, else 1.  A conic whose midpoint lies strictly within
-// the tolerance of its chord, or whose ends coincide, gives the end point
-// only.  The points are the same for the conic and its reverse.
+// uniform parameter steps and then the end point, with type word 0x21 when
+// closeFlag is set, else 1.  e (1 <= e <= kMaxConicExponent) comes from the
+// midpoint's distance to the chord and is raised, for a positive weight,
+// until every piece lies within the tolerance of its chord.  A conic that
+// lies strictly within the tolerance of its chord (its midpoint does, and
+// its control point projects onto the chord; otherwise the control point
+// must lie within the tolerance of the end beyond which it projects), or
+// whose ends coincide, gives the end point only.  The points are the same for
+// the conic and its reverse.
 // Returns 0, E_OUTOFMEMORY (also when the path already reported a shortage)
 // or kFlattenCancelled.
 HRESULT FlattenConic(const DPoint& start, const DPoint& end,

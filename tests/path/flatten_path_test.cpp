@@ -61,6 +61,15 @@ const AccuracyCase kCurves[] = {
     // parabola (weight 1) and a hyperbolic piece (weight 3)
     {"parabola", {Kind::Conic, {{0, 0}, {15, 25}, {30, 0}}, 1.0}},
     {"hyperbola", {Kind::Conic, {{0, 0}, {15, 25}, {30, 0}}, 3.0}},
+    // conic whose control point lies far beyond its end: the arc runs past
+    // the end point and turns back to it
+    {"overshooting conic", {Kind::Conic, {{0, 0}, {100, 1}, {30, 0}}, 0.5}},
+    // light conic whose control point projects past the end while its
+    // midpoint stays over the chord
+    {"lopsided conic", {Kind::Conic, {{0, 0}, {57.3, -0.2}, {30, 0}}, 0.114}},
+    // quarter of an ellipse with radii 100 and 1, as AddEllipse builds it:
+    // the arc turns tightly at the end of the long axis
+    {"eccentric quarter", {Kind::Conic, {{100, 0}, {100, 1}, {0, 1}}, kSqrtHalf}},
 };
 
 struct AccuracyParam {
