@@ -420,15 +420,18 @@ class LATTIX_API SimplePath : public SimplePathData {
   // the radii, any other map sets rotation 0, centre (0, 0) and radii
   // (-1, -1), so the ellipse data are recomputed when needed.
   void Transform(const Transformation2D& t) noexcept;
-  // Reverses the direction of every figure in place: each keeps its shape,
-  // its curves as curves and its closed or open state, and the figures keep
-  // their order.  Bits 0x40 and 0x80 of the type words are dropped; the
-  // reserved words travel with their points.  Flags: convex stays convex and
-  // simple, simple stays simple and graphically simple, graphically simple
-  // stays; the reversed flag toggles.  Cached bounds stay.  A path of fewer
-  // than two nodes is left completely unchanged.  Applied twice to a path
-  // without bits 0x40 and 0x80 it restores nodes and flags exactly (flags of
-  // the forms the library writes: convex and simple, simple and graphically
+  // Reverses the order of the nodes in place, so that every figure runs the
+  // other way (and the figures come in the opposite order): each keeps its
+  // shape, its curves as curves and its closed or open state.  Nodes that
+  // follow a closing node before the next move belong to no figure; they
+  // stay as they are, after their figure.  Bits 0x40 and 0x80 of the type
+  // words are dropped; the reserved words travel with their points.  Flags:
+  // convex stays convex and simple, simple stays simple and graphically
+  // simple, graphically simple stays; the reversed flag toggles.  Cached
+  // bounds stay.  A path of fewer than two nodes is left completely
+  // unchanged.  Applied twice to a path that starts with a move and has no
+  // bits 0x40 and 0x80 it restores nodes and flags exactly (flags of the
+  // forms the library writes: convex and simple, simple and graphically
   // simple, graphically simple, with or without the others).
   void Reverse() noexcept;
   // True when the path, mapped by t, is one axis-aligned rectangle: a move

@@ -177,61 +177,89 @@ void SimplePath::Transform(const Transformation2D& t) noexcept {
   put_Flags(get_Flags() & ~kSimpleConvex);
 }
 
+namespace {
+
+// Reverses the contents of the count nodes from first on (the nodes stay,
+// their elements move).
+void ReverseContents(TListIterator first, std::size_t count) noexcept {
+  if (count < 2) return;
+  TListIterator last = first;
+  for (std::size_t i = 1; i < count; ++i) last = last.Next();
+  for (std::size_t i = 0; i < count / 2; ++i) {
+    std::swap(*first, *last);
+    first = first.Next();
+    last = last.Prev();
+  }
+}
+
+}  // namespace
+
 void SimplePath::Reverse() noexcept {
   const std::size_t count = get_Size();
   if (count < 2) return;
+  const TListIterator end = End();
 
-  // 1. Reverse the order of the elements.  The nodes stay where they are and
+  // 1. New type words, handed out in the old order.  The list falls into
+  //    figures, each from a move (the first one from the list's first node)
+  //    up to its first closing node, or else up to the next move or the
+  //    list's end.  Reversed, a figure runs from its last node, which becomes
+  //    a move, back to its start: every node that starts or ends an element
+  //    takes the code of the element after it, the other nodes of a curve
+  //    keep theirs, and the start takes the figure's close flag.  Of a type
+  //    word only the code and the close flag remain.  A conic's data nodes
+  //    exchange their points, so that once reversed they read weight, centre,
+  //    radii, control point again.
+  //    Nodes that follow a closing node before the next move belong to no
+  //    figure; they are kept as they stand, after their figure.  Such a unit
+  //    [figure, rest] is laid out here as [rest reversed, figure], so that
+  //    step 2 turns it into [figure reversed, rest].
+  for (TListIterator it = Begin(); it != end;) {
+    const TListIterator start = it;
+    std::uint32_t closeBit = start->type & kPathCloseFlag;
+    std::uint32_t startType = start->Code();  // a lone node keeps its code
+    TListIterator last = start;
+    std::size_t nodes = 1;
+    it = it.Next();
+    while (closeBit == 0 && it != end && !it->IsMove()) {
+      const std::uint32_t code = it->Code();
+      const int want = NodesOfCode(code);
+      TListIterator n[kMaxElementNodes];
+      int got = 1;
+      n[0] = it;
+      if (want > 1) got = CollectRun(it, end, code, want, n);
+      if (last == start) {
+        startType = code;
+      } else {
+        last->type = code;
+      }
+      for (int i = 0; i < got; ++i) {
+        closeBit |= n[i]->type & kPathCloseFlag;
+        if (i + 1 < got) n[i]->type = code;
+      }
+      if (code == PathElementConic && got == kMaxElementNodes) {
+        std::swap(n[0]->point, n[3]->point);
+        std::swap(n[1]->point, n[2]->point);
+      }
+      last = n[got - 1];
+      nodes += static_cast<std::size_t>(got);
+      it = last.Next();
+    }
+    if (last != start) last->type = PathElementMove;
+    start->type = startType | closeBit;
+    std::size_t rest = 0;
+    for (; it != end && !it->IsMove(); it = it.Next()) ++rest;
+    if (rest != 0) {
+      ReverseContents(start, nodes + rest);
+      TListIterator figure = start;
+      for (std::size_t i = 0; i < rest; ++i) figure = figure.Next();
+      ReverseContents(figure, nodes);
+    }
+  }
+
+  // 2. Reverse the order of the elements.  The nodes stay where they are and
   //    exchange their contents, so the list links need no surgery; every
   //    element keeps its reserved word.
-  {
-    TListIterator a = Begin();
-    TListIterator b = End().Prev();
-    for (std::size_t i = 0; i < count / 2; ++i) {
-      std::swap(*a, *b);
-      a = a.Next();
-      b = b.Prev();
-    }
-  }
-
-  // 2. Hand every element the code of the element before it in the reversed
-  //    order.  The first node met of an element is its former end point; it
-  //    takes the previous code, the element's other nodes keep theirs.  The
-  //    close flags collected on the way land on the next former move, which
-  //    is now the last node of its figure.
-  std::uint32_t previous = PathElementMove;
-  std::uint32_t closeBit = 0;
-  const TListIterator end = End();
-  TListIterator it = Begin();
-  while (it != end) {
-    const std::uint32_t code = it->Code();
-    const int want = NodesOfCode(code);
-    if (want > 1) {
-      TListIterator n[kMaxElementNodes];
-      const int got = CollectRun(it, end, code, want, n);
-      for (int i = 0; i < got; ++i) closeBit |= n[i]->type & kPathCloseFlag;
-      n[0]->type = previous;
-      for (int i = 1; i < got; ++i) n[i]->type = code;
-      if (code == PathElementConic && got == kMaxElementNodes) {
-        // Met as end, control, radii, centre, weight: the data nodes read
-        // weight, centre, radii, control again after these exchanges.
-        std::swap(n[1]->point, n[4]->point);
-        std::swap(n[2]->point, n[3]->point);
-      }
-      it = n[got - 1].Next();
-    } else {
-      closeBit |= it->type & kPathCloseFlag;
-      if (code == PathElementMove) {
-        it->type = previous | closeBit;
-        closeBit = 0;
-      } else {
-        // Lines, and single nodes of unknown code handed on the same way.
-        it->type = previous;
-      }
-      it = it.Next();
-    }
-    previous = code;
-  }
+  ReverseContents(Begin(), count);
 
   // 3. Flags.  A reversed path keeps its shape: convex stays convex (and
   //    simple), simple stays simple (and graphically simple), graphically

@@ -205,7 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {{M, 7, 5}, {Q, 6, 6}, {Q | CL, 5, 5}, {M, 1, 0}, {L, 0, 0}}},
         ReverseCase{"LoneMoves",
                     {{M, 0, 0}, {M, 1, 1}, {L, 2, 2}, {M, 3, 3}},
-                    {{M, 3, 3}, {M, 2, 2}, {L, 1, 1}, {M, 0, 0}}}),
+                    {{M, 3, 3}, {M, 2, 2}, {L, 1, 1}, {M, 0, 0}}},
+        // Nodes that follow a closing node without a move of their own (the
+        // builders make them: CloseFigure, then LineTo) belong to no figure:
+        // they stay as they are, after their figure, and the closed figure
+        // keeps its shape.
+        ReverseCase{"NodesAfterAClose",
+                    {{M, 0, 0}, {L, 1, 0}, {L | CL, 1, 1}, {L, 2, 2}},
+                    {{M, 1, 1}, {L, 1, 0}, {L | CL, 0, 0}, {L, 2, 2}}},
+        ReverseCase{"NodesAfterACloseBeforeAnOpenFigure",
+                    {{M, 0, 0}, {Q, 5, 5}, {Q | CL, 1, 0}, {L, 2, 2}, {C, 3, 3},
+                     {M, 5, 5}, {L, 6, 6}},
+                    {{M, 6, 6}, {L, 5, 5}, {M, 1, 0}, {Q, 5, 5}, {Q | CL, 0, 0},
+                     {L, 2, 2}, {C, 3, 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WalkReverseFlags, FlagsAndSmallPaths) {
