@@ -137,26 +137,6 @@ bool HasNaN(const TCurve& c) {
   return false;
 }
 
-// Whether the arc length may run into the open fault of the length
-// recursion: it subdivides 2^20 times when its values turn non-finite
-// (non-finite or huge coordinates or bounds, a conic weight at or below -1).
-bool LengthMayBlowUp(const TCurve& c) {
-  auto bad = [](const EV& v) {
-    return !std::isfinite(v.v) || !std::isfinite(v.e) || std::fabs(v.v) > 1e100 ||
-           v.e > 1e100;
-  };
-  EPoint pts[4] = {c.Start(), c.End()};
-  const int n = 2 + c.GetControlPoints(pts + 2);
-  for (int i = 0; i < n; ++i) {
-    if (bad(pts[i].x) || bad(pts[i].y)) return true;
-  }
-  if (c.GetTypeRank() == kRankConic) {
-    const EV& w = static_cast<const TConic&>(c).Weight();
-    if (bad(w) || w.v < -0.9) return true;
-  }
-  return false;
-}
-
 std::size_t LiveCurves(const TCurvePool& pools) {
   std::size_t n = 0;
   if (pools.GetSegmentPool() != nullptr) n += pools.GetSegmentPool()->GetLiveCount();
@@ -272,9 +252,7 @@ void SingleCurve(TCurve& c, TCurvePool& pools, FuzzInput& in) {
   c.ThirdDerivativeAt(t, d);
   c.GetAreaTerm();
   c.GetControlCentroid();
-  // Known fault: the arc length of a curve whose values turn non-finite
-  // subdivides 2^20 times (FuzzRegression.CurveLengthOfNonFiniteCurveDoesNotHang).
-  if (!lattix_fuzz::kSkipKnownFaults || !LengthMayBlowUp(c)) c.GetLength();
+  c.GetLength();
   EPoint controls[2];
   const int nc = c.GetControlPoints(controls);
   LATTIX_FUZZ_CHECK(nc >= 0 && nc <= 2);

@@ -298,17 +298,6 @@ void ExactPolynomials(FuzzInput& in) {
     }
     tol = 1e-12;
   }
-  // Known fault: a tolerance that is not positive (or tiny, like a
-  // subnormal) makes the refinement run its 1000 rounds, and towards a root
-  // at 0 the iterates' digits grow every round
-  // (FuzzRegression.ExactRootsZeroToleranceDoesNotHang).
-  if (lattix_fuzz::kSkipKnownFaults && !(tol > 1e-30)) tol = 1e-12;
-  // Known fault: an infinite or NaN bound gives a root of 0/0
-  // (FuzzRegression.ExactRootsNonFiniteBoundGivesNoNanRoot).
-  if (lattix_fuzz::kSkipKnownFaults && (!std::isfinite(lo) || !std::isfinite(hi))) {
-    lo = -1.0;
-    hi = 1.0;
-  }
   const int count = FindPolynomRootsExact(c, degree, lo, hi, tol, roots);
   LATTIX_FUZZ_CHECK(count >= -1);
   if (finite) {

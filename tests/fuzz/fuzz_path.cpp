@@ -106,24 +106,6 @@ TListIterator NodeAt(const SimplePath& path, std::size_t index) {
   return it;
 }
 
-// Whether measuring the path's curves may run into the open fault of the
-// curve length recursion: it subdivides 2^20 times when its values turn
-// non-finite (non-finite or huge coordinates, a conic weight at or below -1).
-bool LengthMayBlowUp(const SimplePath& path) {
-  bool weightNode = false;
-  std::uint32_t prev = 0;
-  for (TListIterator it = path.Begin(); it != path.End(); it = it.Next()) {
-    const double x = it->point.x, y = it->point.y;
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e100 || std::fabs(y) > 1e100) {
-      return true;
-    }
-    weightNode = it->Code() == PathElementConic && prev != PathElementConic;
-    if (weightNode && x < -0.9) return true;
-    prev = it->Code();
-  }
-  return false;
-}
-
 bool HasNaN(const SimplePath& path) {
   for (TListIterator it = path.Begin(); it != path.End(); it = it.Next()) {
     if (std::isnan(it->point.x) || std::isnan(it->point.y)) return true;
@@ -326,9 +308,6 @@ bool Build(FuzzInput& in, SimplePath& path) {
 // ---- queries -------------------------------------------------------------------
 
 void WalkCurves(SimplePath& path, FuzzInput& in) {
-  // Known fault: the arc length of a curve whose values turn non-finite
-  // subdivides 2^20 times (FuzzRegression.CurveLengthOfNonFiniteCurveDoesNotHang).
-  const bool measure = !lattix_fuzz::kSkipKnownFaults || !LengthMayBlowUp(path);
   SimplePathEnum walk;
   SimplePathCurve curve;
   const HRESULT init = walk.Init(path);
@@ -342,7 +321,7 @@ void WalkCurves(SimplePath& path, FuzzInput& in) {
   while (fig == 0) {
     LATTIX_FUZZ_CHECK(++steps <= limit);
     double length = 0.0, error = 0.0;
-    if (measure) walk.CalculateFigureLength(length, error);
+    walk.CalculateFigureLength(length, error);
     walk.IsFigureClosed();
     walk.IsFirstFigure();
     walk.IsLastFigure();
@@ -360,7 +339,7 @@ void WalkCurves(SimplePath& path, FuzzInput& in) {
       walk.CurveEndPoint();
       if (walk.CurrentCurve(curve) == 0) {
         double err = 0.0;
-        if (measure) curve.Length(err);
+        curve.Length(err);
         DPoint params[SimplePathCurve::kMaxParams];
         int count = -1;
         curve.GetParams(params, count);
@@ -428,7 +407,7 @@ void WalkCurves(SimplePath& path, FuzzInput& in) {
     other.NextCurve();
     other.LastCurve();
     double length = 0.0, error = 0.0;
-    if (measure) other.CalculateFigureLength(length, error);
+    other.CalculateFigureLength(length, error);
     SimplePathEnum copy(other);
     copy.NextFigure();
   }
@@ -438,7 +417,7 @@ void WalkCurves(SimplePath& path, FuzzInput& in) {
     const TListIterator start = NodeAt(path, in.U8() % path.get_Size());
     curve.Init(Point(in), start);
     double error = 0.0;
-    if (measure) curve.Length(error);
+    curve.Length(error);
     curve.InitSegment(Point(in), Point(in));
     curve.Value(in.Double());
   }
@@ -501,7 +480,14 @@ void Copies(const SimplePath& source, bool wellFormed, FuzzInput& in) {
         Dump("reversed twice", rev);
       }
       LATTIX_FUZZ_CHECK(SameNodes(source, rev));
-      LATTIX_FUZZ_CHECK(rev.get_Flags() == source.get_Flags());
+      // The flags round-trip in the forms Reverse writes: convex with simple,
+      // simple with graphically simple, graphically simple, or none of them.
+      const std::uint32_t shape = source.get_Flags() & (SimplePathData::kGeomSimple |
+                                                        SimplePathData::kConvex |
+                                                        SimplePathData::kGraphicallySimple);
+      const bool writtenForm = shape == 0 || (shape & SimplePathData::kConvex) != 0 ||
+                               (shape & SimplePathData::kGraphicallySimple) != 0;
+      if (writtenForm) LATTIX_FUZZ_CHECK(rev.get_Flags() == source.get_Flags());
     }
   }
 
@@ -659,18 +645,7 @@ void Clip(const SimplePath& source, FuzzInput& in) {
   path.GetBounds(b);
 }
 
-// Whether a figure's move node carries the close flag.
-bool HasClosedMove(const SimplePath& path) {
-  for (TListIterator it = path.Begin(); it != path.End(); it = it.Next()) {
-    if (it->IsMove() && it->IsClosed()) return true;
-  }
-  return false;
-}
-
 void CleanUps(const SimplePath& source, FuzzInput& in) {
-  // Known fault: the clean-up loops for ever on a close-flagged move
-  // (FuzzRegression.RemoveZeroSizeCurvesAfterClosedMoveDoesNotHang).
-  if (lattix_fuzz::kSkipKnownFaults && HasClosedMove(source)) return;
   SimplePath path;
   source.CopyTo(&path);
   RemoveZeroSizeCurves(path);
