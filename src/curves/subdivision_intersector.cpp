@@ -376,6 +376,17 @@ void TSubdivisionIntersector::Measure(const TCurve& whole, TCurve& working,
                                       TCurvePiece& piece) noexcept {
   whole.SubCurve(piece.t0, piece.t1, piece.start, piece.end, working);
   working.GetHullBounds(piece.hull);
+  piece.known |= kPieceKnownHull;
+}
+
+TCurve& TSubdivisionIntersector::Working(bool first, const TCurvePiece& piece) noexcept {
+  const TCurvePiece*& holder = first ? m_workPieceA : m_workPieceB;
+  TCurve& working = first ? *m_workA : *m_workB;
+  if (holder != &piece) {
+    (first ? m_a : m_b).SubCurve(piece.t0, piece.t1, piece.start, piece.end, working);
+    holder = &piece;
+  }
+  return working;
 }
 
 bool TSubdivisionIntersector::SubdivideIntersect(TCurvePiece& pieceA,
@@ -399,15 +410,28 @@ bool TSubdivisionIntersector::SubdivideIntersect(TCurvePiece& pieceA,
 }
 
 bool TSubdivisionIntersector::SubdivideBody(TCurvePiece& pa, TCurvePiece& pb) noexcept {
-  // 1. Hull boxes of the pieces not yet straight; a straight piece keeps its
-  //    own.
-  if (!pa.straight) Measure(m_a, *m_workA, pa);
-  if (!pb.straight) Measure(m_b, *m_workB, pb);
+  // 1. Hull boxes.  A piece keeps what was measured of it: it meets two
+  //    pieces of the other curve after a split, and a straight piece is
+  //    never measured again.
+  if (!(pa.known & kPieceKnownHull)) {
+    Measure(m_a, *m_workA, pa);
+    m_workPieceA = &pa;
+  }
+  if (!(pb.known & kPieceKnownHull)) {
+    Measure(m_b, *m_workB, pb);
+    m_workPieceB = &pb;
+  }
   if (!IntersectsEValueRect(pa.hull, pb.hull)) return false;
 
   // 2. Chord boxes.
-  if (!pa.straight) m_workA->GetChordBox(pa.chord);
-  if (!pb.straight) m_workB->GetChordBox(pb.chord);
+  if (!(pa.known & kPieceKnownChord)) {
+    Working(true, pa).GetChordBox(pa.chord);
+    pa.known |= kPieceKnownChord;
+  }
+  if (!(pb.known & kPieceKnownChord)) {
+    Working(false, pb).GetChordBox(pb.chord);
+    pb.known |= kPieceKnownChord;
+  }
   if (!FatBoxesOverlap(pa.chord, pb.chord) || !FatBoxesOverlap(pb.chord, pa.chord)) return false;
 
   // 3. A piece that has shrunk to its own error size cannot be decided by
@@ -425,8 +449,14 @@ bool TSubdivisionIntersector::SubdivideBody(TCurvePiece& pa, TCurvePiece& pb) no
 
   // 4. Straightness (strict).  The chord segment of a straight piece is the
   //    piece's own start and end.
-  if (!pa.straight) pa.straight = m_workA->AsSegment(nullptr, true) ? 1 : 0;
-  if (!pb.straight) pb.straight = m_workB->AsSegment(nullptr, true) ? 1 : 0;
+  if (!(pa.known & kPieceKnownStraight)) {
+    pa.straight = Working(true, pa).AsSegment(nullptr, true) ? 1 : 0;
+    pa.known |= kPieceKnownStraight;
+  }
+  if (!(pb.known & kPieceKnownStraight)) {
+    pb.straight = Working(false, pb).AsSegment(nullptr, true) ? 1 : 0;
+    pb.known |= kPieceKnownStraight;
+  }
 
   // 5. Both straight: their chords cross or they do not.
   if (pa.straight && pb.straight) {
@@ -477,14 +507,12 @@ bool TSubdivisionIntersector::SubdivideBody(TCurvePiece& pa, TCurvePiece& pb) no
   }
 
   // 6. Pieces at a shared end that lie on opposite sides of it meet only
-  //    there.  A straight piece's working curve may describe a sibling by
-  //    now: rebuild it.
+  //    there.  The working curves may describe other pieces by now.
   if (pa.sharedEnds && pb.sharedEnds && m_depth > 1) {
-    if (pa.straight) m_a.SubCurve(pa.t0, pa.t1, pa.start, pa.end, *m_workA);
-    if (pb.straight) m_b.SubCurve(pb.t0, pb.t1, pb.start, pb.end, *m_workB);
     const EV endA = pa.sharedEnds == 1 ? kEvZero : kEvOne;
     const EV endB = pb.sharedEnds == 1 ? kEvZero : kEvOne;
-    if (SeparatedAtSharedEnd(*m_workA, *m_workB, endA, endB)) {
+    const TCurve& workA = Working(true, pa);
+    if (SeparatedAtSharedEnd(workA, Working(false, pb), endA, endB)) {
       return AppendCandidate(MapToCurve(pa, endA), MapToCurve(pb, endB));
     }
   }
@@ -503,12 +531,14 @@ bool TSubdivisionIntersector::SubdivideBody(TCurvePiece& pa, TCurvePiece& pb) no
     first.end = mid;
     first.straight = 0;
     first.sharedEnds = static_cast<std::uint8_t>(p.sharedEnds & 1);
+    first.known = 0;
     second.t0 = m;
     second.t1 = p.t1;
     second.start = mid;
     second.end = p.end;
     second.straight = 0;
     second.sharedEnds = static_cast<std::uint8_t>(p.sharedEnds & 2);
+    second.known = 0;
   };
   if (splitA) halve(m_a, pa, a1, a2);
   if (splitB) halve(m_b, pb, b1, b2);

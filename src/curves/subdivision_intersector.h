@@ -74,7 +74,8 @@ bool CurvesOverlap(const TCurve& a, const TCurve& b) noexcept;
 // One stretch of a curve under subdivision.  Besides its range and ends it
 // keeps its own hull box and chord box: a piece found straight is never split
 // or re-measured again, and sibling calls in between must not change what
-// describes it.
+// describes it.  A piece meets several pieces of the other curve, and what
+// was measured of it once (the known bits) is not measured again.
 struct TCurvePiece {
   EV t0;             // parameter of the piece's start on the whole curve
   EV t1;             // parameter of its end
@@ -82,9 +83,13 @@ struct TCurvePiece {
   EPoint end;
   std::uint8_t straight = 0;    // found numerically straight (strict AsSegment)
   std::uint8_t sharedEnds = 0;  // bit 1: starts at an exactly shared end; bit 2: ends at one
+  std::uint8_t known = 0;       // kPieceKnown* bits: hull, chord and straight are measured
   EValueRect hull{};            // hull box of the piece's control points
   EPoint chord[4]{};            // chord box (GetChordBox)
 };
+inline constexpr std::uint8_t kPieceKnownHull = 1;
+inline constexpr std::uint8_t kPieceKnownChord = 2;
+inline constexpr std::uint8_t kPieceKnownStraight = 4;
 
 // One meeting point found by subdivision.
 struct TCrossingCandidate {
@@ -146,6 +151,8 @@ class TSubdivisionIntersector {
  private:
   bool SubdivideBody(TCurvePiece& pieceA, TCurvePiece& pieceB) noexcept;
   void Measure(const TCurve& whole, TCurve& working, TCurvePiece& piece) noexcept;
+  // The working curve of a (first) or b, holding piece.
+  TCurve& Working(bool first, const TCurvePiece& piece) noexcept;
   bool AppendCandidate(const EV& a, const EV& b) noexcept;
 
   static constexpr std::size_t kInlineCandidates = 32;
@@ -170,6 +177,11 @@ class TSubdivisionIntersector {
   std::uint32_t m_depth = 0;
   TCurve* m_workA = nullptr;
   TCurve* m_workB = nullptr;
+  // The pieces the working curves hold now (compared, never read: a piece
+  // lives in its recursion frame, and one made later at the same address
+  // starts with nothing known, so it is measured before it is compared).
+  const TCurvePiece* m_workPieceA = nullptr;
+  const TCurvePiece* m_workPieceB = nullptr;
   alignas(16) unsigned char m_storageA[kCurveStorage];
   alignas(16) unsigned char m_storageB[kCurveStorage];
   // Candidates: inline first, then a block of the library allocator.
