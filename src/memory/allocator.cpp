@@ -49,15 +49,18 @@ struct CachedBlock {
 };
 static_assert(sizeof(CachedBlock) - kHeaderSize <= kSizeClassSizes[0] - kHeaderSize);
 
-struct BlockCache {
+// The cache lives on cache lines of its own, the lock beside the list ends and
+// counters it guards (one line for the holder to own), and nothing else of
+// the process shares them: a thread that only reads a flag or bumps a counter
+// elsewhere never pulls these lines away from the lock holder.
+struct alignas(64) BlockCache {
   Platform::Lock lock;
   CachedBlock* newest = nullptr;
   CachedBlock* oldest = nullptr;
-  CachedBlock* heads[kClassCount] = {};
   std::uint64_t cachedBytes = 0;
   std::uint64_t limit = 0;  // 0 until first needed
   std::uint64_t cachedCount = 0;
-  std::uint64_t liveClassBlocks = 0;
+  CachedBlock* heads[kClassCount] = {};
 };
 
 // Constant-initialised and never destroyed: the allocator must keep working
@@ -68,7 +71,14 @@ union CacheHolder {
   BlockCache cache;
 };
 constinit CacheHolder g_holder;
-constinit std::atomic<std::uint64_t> g_liveLargeBlocks{0};
+
+// Block counts for the leak checks of the tests, changed only where the heap
+// is called (never on a cache hit), on a line of their own.
+struct alignas(64) BlockCounts {
+  std::atomic<std::uint64_t> classBlocks{0};  // class blocks from the heap, live or cached
+  std::atomic<std::uint64_t> largeBlocks{0};  // live large blocks
+};
+constinit BlockCounts g_counts;
 
 BlockCache& Cache() noexcept { return g_holder.cache; }
 
@@ -98,8 +108,16 @@ std::uint64_t ComputeLimit() noexcept {
   return share > 0x100000 ? share : 0x100000;
 }
 
+// The limit from physical memory, asked of the system once.  The first heap
+// allocation of a class block asks, outside the lock, so that the first Free
+// that needs the limit makes no system call while holding it.
+std::uint64_t DefaultLimit() noexcept {
+  static const std::uint64_t limit = ComputeLimit();
+  return limit;
+}
+
 inline std::uint64_t LimitLocked(BlockCache& c) noexcept {
-  if (c.limit == 0) c.limit = ComputeLimit();
+  if (c.limit == 0) c.limit = DefaultLimit();
   return c.limit;
 }
 
@@ -125,11 +143,26 @@ inline void UnlinkCached(BlockCache& c, CachedBlock* b, std::uint32_t k) noexcep
   --c.cachedCount;
 }
 
-void TrimLocked(BlockCache& c, std::uint64_t target) noexcept {
+// Unlinks cached blocks, oldest first, until at most target bytes stay
+// cached (lock held).  The blocks are chained through their next links and
+// returned, for FreeChain to give back to the heap once the lock is released.
+CachedBlock* TrimLocked(BlockCache& c, std::uint64_t target) noexcept {
+  CachedBlock* chain = nullptr;
   while (c.cachedBytes > target && c.oldest != nullptr) {
     CachedBlock* b = c.oldest;
     UnlinkCached(c, b, kSizeClassIndex[b->header.size]);
-    Platform::HeapFree(b);
+    b->next = chain;
+    chain = b;
+  }
+  return chain;
+}
+
+void FreeChain(CachedBlock* chain) noexcept {
+  while (chain != nullptr) {
+    CachedBlock* next = chain->next;
+    Platform::HeapFree(chain);
+    g_counts.classBlocks.fetch_sub(1, std::memory_order_relaxed);
+    chain = next;
   }
 }
 
@@ -163,26 +196,30 @@ void* MallocLarge(std::size_t n) noexcept {
   BlockHeader* h = static_cast<BlockHeader*>(block);
   h->size = 0;
   h->magic = kBlockMagic;
-  g_liveLargeBlocks.fetch_add(1, std::memory_order_relaxed);
+  g_counts.largeBlocks.fetch_add(1, std::memory_order_relaxed);
   return UserOf(block);
 }
 
 inline void* MallocClass(std::uint32_t k) noexcept {
   BlockCache& c = Cache();
-  Platform::LockGuard guard(c.lock);
-  CachedBlock* b = c.heads[k];
+  CachedBlock* b;
+  {
+    Platform::LockGuard guard(c.lock);
+    b = c.heads[k];
+    if (b != nullptr) UnlinkCached(c, b, k);
+  }
   if (b != nullptr) {
-    UnlinkCached(c, b, k);
     b->header.magic = kBlockMagic;
-    ++c.liveClassBlocks;
     return UserOf(b);
   }
+  // A miss goes to the heap, which is thread-safe: no lock needed.
+  DefaultLimit();
   void* block = Platform::HeapAlloc(kSizeClassSizes[k]);
   if (block == nullptr) return nullptr;
+  g_counts.classBlocks.fetch_add(1, std::memory_order_relaxed);
   BlockHeader* h = static_cast<BlockHeader*>(block);
   h->size = kSizeClassSizes[k];
   h->magic = kBlockMagic;
-  ++c.liveClassBlocks;
   return UserOf(block);
 }
 
@@ -190,16 +227,19 @@ inline void* MallocClass(std::uint32_t k) noexcept {
 inline void FreeChecked(BlockHeader* h) noexcept {
   h->magic = 0;
   if (h->size == 0) {
-    g_liveLargeBlocks.fetch_sub(1, std::memory_order_relaxed);
+    g_counts.largeBlocks.fetch_sub(1, std::memory_order_relaxed);
     Platform::HeapFree(h);
     return;
   }
   const std::uint32_t k = kSizeClassIndex[h->size];
   BlockCache& c = Cache();
-  Platform::LockGuard guard(c.lock);
-  --c.liveClassBlocks;
-  PushCached(c, reinterpret_cast<CachedBlock*>(h), k);
-  if (c.cachedBytes > LimitLocked(c)) TrimLocked(c, c.limit);
+  CachedBlock* trimmed = nullptr;
+  {
+    Platform::LockGuard guard(c.lock);
+    PushCached(c, reinterpret_cast<CachedBlock*>(h), k);
+    if (c.cachedBytes > LimitLocked(c)) trimmed = TrimLocked(c, c.limit);
+  }
+  FreeChain(trimmed);
 }
 
 }  // namespace
@@ -234,12 +274,8 @@ void* Realloc(void* p, std::size_t n) noexcept {
     BlockHeader* nh = static_cast<BlockHeader*>(block);
     nh->size = 0;
     if (wasClass) {
-      BlockCache& c = Cache();
-      {
-        Platform::LockGuard guard(c.lock);
-        --c.liveClassBlocks;
-      }
-      g_liveLargeBlocks.fetch_add(1, std::memory_order_relaxed);
+      g_counts.classBlocks.fetch_sub(1, std::memory_order_relaxed);
+      g_counts.largeBlocks.fetch_add(1, std::memory_order_relaxed);
     }
     return UserOf(block);
   }
@@ -299,17 +335,26 @@ std::uint64_t DefaultCacheLimit() noexcept { return ComputeLimit(); }
 
 std::uint64_t SetCacheLimit(std::uint64_t limit) noexcept {
   BlockCache& c = Cache();
-  Platform::LockGuard guard(c.lock);
-  const std::uint64_t old = LimitLocked(c);
-  c.limit = limit == 0 ? 1 : limit;  // 0 stands for "not computed yet"
-  TrimLocked(c, c.limit);
+  CachedBlock* trimmed;
+  std::uint64_t old;
+  {
+    Platform::LockGuard guard(c.lock);
+    old = LimitLocked(c);
+    c.limit = limit == 0 ? 1 : limit;  // 0 stands for "not computed yet"
+    trimmed = TrimLocked(c, c.limit);
+  }
+  FreeChain(trimmed);
   return old;
 }
 
 void TrimBlockCache(std::uint64_t target) noexcept {
   BlockCache& c = Cache();
-  Platform::LockGuard guard(c.lock);
-  TrimLocked(c, target);
+  CachedBlock* trimmed;
+  {
+    Platform::LockGuard guard(c.lock);
+    trimmed = TrimLocked(c, target);
+  }
+  FreeChain(trimmed);
 }
 
 bool IsCached(const void* p) noexcept {
@@ -359,12 +404,13 @@ bool ValidateCache() noexcept {
 
 std::uint64_t LiveBlockCount() noexcept {
   BlockCache& c = Cache();
-  std::uint64_t live;
+  std::uint64_t cached;
   {
     Platform::LockGuard guard(c.lock);
-    live = c.liveClassBlocks;
+    cached = c.cachedCount;
   }
-  return live + g_liveLargeBlocks.load(std::memory_order_relaxed);
+  return g_counts.classBlocks.load(std::memory_order_relaxed) - cached +
+         g_counts.largeBlocks.load(std::memory_order_relaxed);
 }
 
 }  // namespace AllocatorInternal
