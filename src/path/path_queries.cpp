@@ -179,12 +179,10 @@ void SimplePath::Transform(const Transformation2D& t) noexcept {
 
 namespace {
 
-// Reverses the contents of the count nodes from first on (the nodes stay,
-// their elements move).
-void ReverseContents(TListIterator first, std::size_t count) noexcept {
-  if (count < 2) return;
-  TListIterator last = first;
-  for (std::size_t i = 1; i < count; ++i) last = last.Next();
+// Reverses the contents of the count nodes from first to last (the nodes
+// stay, their elements move).
+void ReverseContents(TListIterator first, TListIterator last,
+                     std::size_t count) noexcept {
   for (std::size_t i = 0; i < count / 2; ++i) {
     std::swap(*first, *last);
     first = first.Next();
@@ -223,10 +221,20 @@ void SimplePath::Reverse() noexcept {
     while (closeBit == 0 && it != end && !it->IsMove()) {
       const std::uint32_t code = it->Code();
       const int want = NodesOfCode(code);
+      if (want <= 1) {  // a line, or a node of unknown code
+        if (last == start) {
+          startType = code;
+        } else {
+          last->type = code;
+        }
+        closeBit |= it->type & kPathCloseFlag;
+        last = it;
+        ++nodes;
+        it = it.Next();
+        continue;
+      }
       TListIterator n[kMaxElementNodes];
-      int got = 1;
-      n[0] = it;
-      if (want > 1) got = CollectRun(it, end, code, want, n);
+      const int got = CollectRun(it, end, code, want, n);
       if (last == start) {
         startType = code;
       } else {
@@ -247,19 +255,23 @@ void SimplePath::Reverse() noexcept {
     if (last != start) last->type = PathElementMove;
     start->type = startType | closeBit;
     std::size_t rest = 0;
-    for (; it != end && !it->IsMove(); it = it.Next()) ++rest;
+    TListIterator restLast = last;
+    for (; it != end && !it->IsMove(); it = it.Next()) {
+      restLast = it;
+      ++rest;
+    }
     if (rest != 0) {
-      ReverseContents(start, nodes + rest);
+      ReverseContents(start, restLast, nodes + rest);
       TListIterator figure = start;
       for (std::size_t i = 0; i < rest; ++i) figure = figure.Next();
-      ReverseContents(figure, nodes);
+      ReverseContents(figure, restLast, nodes);
     }
   }
 
   // 2. Reverse the order of the elements.  The nodes stay where they are and
   //    exchange their contents, so the list links need no surgery; every
   //    element keeps its reserved word.
-  ReverseContents(Begin(), count);
+  ReverseContents(Begin(), end.Prev(), count);
 
   // 3. Flags.  A reversed path keeps its shape: convex stays convex (and
   //    simple), simple stays simple (and graphically simple), graphically
