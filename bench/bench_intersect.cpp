@@ -32,6 +32,9 @@ struct Inputs {
   std::vector<TSegment> segments, segmentsB, nearParallel;
   // The two halves of one cubic: neighbours on a ring, sharing an end.
   std::vector<TBezier3> firstHalves, secondHalves;
+  // cubicsB[i] moved rigidly onto cubicsA[i] so that they cross at an angle
+  // of 1e-2 to 1e-8 radians: the shallow crossings of nearly shared edges.
+  std::vector<TBezier3> shallowB;
 
   Inputs() {
     std::mt19937_64 rng(20261231);
@@ -60,6 +63,24 @@ struct Inputs {
       const double tilt = (1 + i % 7) * 1e-12;
       nearParallel.emplace_back(FreshPoint(s0.x.v, s0.y.v - tilt),
                                 FreshPoint(s1.x.v, s1.y.v + tilt));
+    }
+    for (int i = 0; i < kPairs; ++i) {
+      const TBezier3& a = cubicsA[static_cast<std::size_t>(i)];
+      const TBezier3& b = cubicsB[static_cast<std::size_t>(i)];
+      const double t0 = 0.1 + 0.8 * u(rng), s0 = 0.1 + 0.8 * u(rng);
+      const double angle = std::pow(10.0, -2.0 - 6.0 * u(rng));
+      const EPoint pa = a.PointAt(EV(t0, 0.0)), pb = b.PointAt(EV(s0, 0.0));
+      EPoint da, db;
+      a.DerivativeAt(EV(t0, 0.0), da);
+      b.DerivativeAt(EV(s0, 0.0), db);
+      const double turn = std::atan2(da.y.v, da.x.v) - std::atan2(db.y.v, db.x.v) + angle;
+      const double c = std::cos(turn), sn = std::sin(turn);
+      auto move = [&](const EPoint& q) {
+        const double x = q.x.v - pb.x.v, y = q.y.v - pb.y.v;
+        return FreshPoint(pa.x.v + c * x - sn * y, pa.y.v + sn * x + c * y);
+      };
+      shallowB.emplace_back(move(b.Start()), move(b.End()), move(b.Control1()),
+                            move(b.Control2()));
     }
   }
 };
@@ -116,6 +137,14 @@ void BM_IntersectCurves_SegmentCubic(benchmark::State& state) {
   RunIntersectCurves(state, Data().segments, Data().cubicsA);
 }
 BENCHMARK(BM_IntersectCurves_SegmentCubic);
+
+void BM_IntersectCurves_CubicCubicShallow(benchmark::State& state) {
+  RunIntersectCurves(state, Data().cubicsA, Data().shallowB);
+}
+// Most of these go to the exact routines (the subdivision meets its call
+// limit or parallel chords): a fixed sample, so that a short run still
+// covers the spread of angles.
+BENCHMARK(BM_IntersectCurves_CubicCubicShallow)->Iterations(128)->Unit(benchmark::kMillisecond);
 
 void BM_IntersectCurves_NeighbourHalves(benchmark::State& state) {
   RunIntersectCurves(state, Data().firstHalves, Data().secondHalves);
