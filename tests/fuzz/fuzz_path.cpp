@@ -294,14 +294,6 @@ bool Build(FuzzInput& in, SimplePath& path) {
   }
   // A line or curve appended to an empty path starts it without a move.
   if (!path.IsEmpty() && !path.Front().IsMove()) wellFormed = false;
-  // Known fault: a node appended after a closed figure, without a move, is
-  // not kept apart by Reverse (FuzzRegression.ReverseTwiceKeepsNodesAfterClose).
-  if (lattix_fuzz::kSkipKnownFaults) {
-    for (TListIterator it = path.Begin(); it != path.End(); it = it.Next()) {
-      const TListIterator next = it.Next();
-      if (it->IsClosed() && next != path.End() && !next->IsMove()) wellFormed = false;
-    }
-  }
   return wellFormed;
 }
 

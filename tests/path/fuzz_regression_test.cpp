@@ -49,7 +49,7 @@ TEST(FuzzRegression, RemoveZeroSizeCurvesAfterClosedMoveDoesNotHang) {
 // triangle with a line hanging off it comes back as a closed quadrilateral
 // through (2, 2), and reversing again does not restore the path, although
 // Reverse promises both the same shape and the exact round trip.
-TEST(FuzzRegression, DISABLED_ReverseTwiceKeepsNodesAfterClose) {
+TEST(FuzzRegression, ReverseTwiceKeepsNodesAfterClose) {
   SimplePath path;
   path.MoveTo(DPoint{0.0, 0.0});
   path.LineTo(DPoint{1.0, 0.0});
