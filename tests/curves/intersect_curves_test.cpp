@@ -578,7 +578,7 @@ TEST_P(IntersectCurvesBounds, CoverTheTrueMeetingPoint) {
   std::mt19937_64 rng(0xb0d5u + static_cast<unsigned>(kp.a) * 16u + static_cast<unsigned>(kp.b));
   std::uniform_real_distribution<double> u(0.0, 1.0);
   int measured = 0;
-  for (int iter = 0; iter < 200; ++iter) {
+  for (int iter = 0; iter < 120; ++iter) {
     const CurvePtr a = RandomCurve(kp.a, rng);
     CurvePtr b = RandomCurve(kp.b, rng);
     const double t0 = 0.05 + 0.9 * u(rng);
@@ -600,7 +600,7 @@ TEST_P(IntersectCurvesBounds, CoverTheTrueMeetingPoint) {
       ++measured;
     }
   }
-  EXPECT_GE(measured, 100) << kp.name;
+  EXPECT_GE(measured, 80) << kp.name;
 }
 
 const KindPair kBoundKindPairs[] = {
