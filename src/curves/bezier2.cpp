@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "curves/bezier3.h"
+#include "curves/curve_common.h"
 #include "curves/curve_pool.h"
 #include "curves/polynom_root_finder.h"
 #include "curves/segment.h"
@@ -18,16 +19,11 @@ namespace Lattix {
 
 using curve_detail::AcceptableParameter;
 using curve_detail::CertainlyInsideUnit;
-using curve_detail::PointsMatch;
 using curve_detail::Sign;
-
-namespace {
-inline double Abs(double v) noexcept { return v < 0.0 ? -v : v; }
-// Both coordinate differences with fresh bounds.
-inline EPoint FreshDiff(const EPoint& a, const EPoint& b) noexcept {
-  return EPoint{EV(a.x.v - b.x.v), EV(a.y.v - b.y.v)};
-}
-}  // namespace
+using curve_common::Abs;
+using curve_common::Extend;
+using curve_common::FreshDiff;
+using curve_common::SameValues;
 
 // --- bodies shared with the conic ---------------------------------------------------
 
@@ -173,14 +169,6 @@ void EndBox(const EPoint& p0, const EPoint& p1, EValueRect& box) noexcept {
   if (p1.y.v < box.ymin.v) box.ymin = p1.y;
   if (p1.y.v > box.ymax.v) box.ymax = p1.y;
 }
-// Extends [lo, hi] by v: replaces hi when greater, else lo when smaller.
-void Extend(EV& lo, EV& hi, const EV& v) noexcept {
-  if (v.v > hi.v) {
-    hi = v;
-  } else if (v.v < lo.v) {
-    lo = v;
-  }
-}
 }  // namespace
 
 void TBezier2::GetBounds(EValueRect& box) const noexcept {
@@ -261,22 +249,10 @@ int TBezier2::FindParametersInBox(double px, double hx, double py, double hy,
 
 int TBezier2::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags) const noexcept {
   const bool strict = (flags & kParamStrict) != 0;
-  if (PointsMatch(p, m_start, strict)) {
-    if (capacity > 0) t[0] = kEvZero;
-    return 1;
-  }
-  if (PointsMatch(p, m_end, strict)) {
-    if (capacity > 0) t[0] = kEvOne;
-    return 1;
-  }
-  if (!strict) {
-    double hx, hy;
+  {
     const EPoint pts[3] = {m_start, m_end, m_control};
-    curve_detail::LooseSearchHalfSizes(p, pts, 3, hx, hy);
-    EV found[kMaxBoxParameters];
-    const int n = FindParametersInBox(p.x.v, hx, p.y.v, hy, found);
-    for (int i = 0; i < n && i < capacity; ++i) t[i] = found[i];
-    return n;
+    const int n = curve_common::ParameterAtEndsOrInBox(*this, p, pts, 3, t, capacity, strict);
+    if (n >= 0) return n;
   }
   EPoint a2, a1, a0;
   GetPowerCoefficients(a2, a1, a0);
@@ -332,9 +308,6 @@ bool ProbesOn(const TCurve& other, const TCurve& curve, int count) noexcept {
     }
   }
   return true;
-}
-bool SameValues(const EPoint& a, const EPoint& b) noexcept {
-  return a.x.v == b.x.v && a.y.v == b.y.v;
 }
 }  // namespace
 
@@ -402,22 +375,7 @@ bool TBezier2::XAtY(const EPoint& p, EV& x) const noexcept {
     return true;
   }
   if (n <= 0) return false;
-  EV r = roots[0];
-  if (!InRootWindow(r.v) || -r.v > kLooseFactor * r.e || r.v - 1.0 > kLooseFactor * r.e) {
-    if (n < 2) return false;
-    r = roots[1];
-  }
-  if (!InRootWindow(r.v)) return false;
-  if (CertainlyInsideUnit(r)) {
-    x = PointAt(r).x;
-  } else if (ZeroWithin(r)) {
-    x = m_start.x;
-  } else if (EqualWithin(r, kEvOne)) {
-    x = m_end.x;
-  } else {
-    return false;
-  }
-  return true;
+  return curve_common::XAtQuadraticRoot(*this, roots, n, x);
 }
 
 int TBezier2::CrossAxisLine(bool horizontal, const double& c, EV* coord, EV* t) const noexcept {

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "curves/curve_common.h"
 #include "curves/curve_pool.h"
 #include "curves/polynom_root_finder.h"
 #include "curves/segment.h"
@@ -17,24 +18,13 @@ namespace Lattix {
 
 using curve_detail::AcceptableParameter;
 using curve_detail::CertainlyInsideUnit;
-using curve_detail::PointsMatch;
 using curve_detail::Sign;
+using curve_common::Abs;
+using curve_common::Extend;
+using curve_common::FreshDiff;
+using curve_common::SameValues;
 
 namespace {
-inline double Abs(double v) noexcept { return v < 0.0 ? -v : v; }
-inline EPoint FreshDiff(const EPoint& a, const EPoint& b) noexcept {
-  return EPoint{EV(a.x.v - b.x.v), EV(a.y.v - b.y.v)};
-}
-bool SameValues(const EPoint& a, const EPoint& b) noexcept {
-  return a.x.v == b.x.v && a.y.v == b.y.v;
-}
-void Extend(EV& lo, EV& hi, const EV& v) noexcept {
-  if (v.v > hi.v) {
-    hi = v;
-  } else if (v.v < lo.v) {
-    lo = v;
-  }
-}
 // Sorts n <= 3 roots ascending by value.
 void SortRoots(EV* r, int n) noexcept {
   for (int i = 1; i < n; ++i) {
@@ -239,22 +229,10 @@ int TBezier3::FindParametersInBox(double px, double hx, double py, double hy,
 
 int TBezier3::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags) const noexcept {
   const bool strict = (flags & kParamStrict) != 0;
-  if (PointsMatch(p, m_start, strict)) {
-    if (capacity > 0) t[0] = kEvZero;
-    return 1;
-  }
-  if (PointsMatch(p, m_end, strict)) {
-    if (capacity > 0) t[0] = kEvOne;
-    return 1;
-  }
-  if (!strict) {
-    double hx, hy;
+  {
     const EPoint pts[4] = {m_start, m_end, m_c1, m_c2};
-    curve_detail::LooseSearchHalfSizes(p, pts, 4, hx, hy);
-    EV found[kMaxBoxParameters];
-    const int n = FindParametersInBox(p.x.v, hx, p.y.v, hy, found);
-    for (int i = 0; i < n && i < capacity; ++i) t[i] = found[i];
-    return n;
+    const int n = curve_common::ParameterAtEndsOrInBox(*this, p, pts, 4, t, capacity, strict);
+    if (n >= 0) return n;
   }
   EPoint a3, a2, a1, a0;
   GetPowerCoefficients(a3, a2, a1, a0);

@@ -10,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "curves/curve_common.h"
 #include "curves/curve_pool.h"
 #include "curves/polynom_root_finder.h"
 #include "curves/segment.h"
@@ -19,22 +20,13 @@ namespace Lattix {
 
 using curve_detail::AcceptableParameter;
 using curve_detail::CertainlyInsideUnit;
-using curve_detail::PointsMatch;
 using curve_detail::Sign;
+using curve_common::Abs;
+using curve_common::Extend;
+using curve_common::SameValues;
 
 namespace {
 
-inline double Abs(double v) noexcept { return v < 0.0 ? -v : v; }
-bool SameValues(const EPoint& a, const EPoint& b) noexcept {
-  return a.x.v == b.x.v && a.y.v == b.y.v;
-}
-void Extend(EV& lo, EV& hi, const EV& v) noexcept {
-  if (v.v > hi.v) {
-    hi = v;
-  } else if (v.v < lo.v) {
-    lo = v;
-  }
-}
 // A weight above 1 becomes exactly 1 (its error kept).
 EV ClampWeight(EV w) noexcept {
   if (w.v > 1.0) w.v = 1.0;
@@ -273,22 +265,10 @@ int TConic::FindParametersInBox(double px, double hx, double py, double hy,
 
 int TConic::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags) const noexcept {
   const bool strict = (flags & kParamStrict) != 0;
-  if (PointsMatch(p, m_start, strict)) {
-    if (capacity > 0) t[0] = kEvZero;
-    return 1;
-  }
-  if (PointsMatch(p, m_end, strict)) {
-    if (capacity > 0) t[0] = kEvOne;
-    return 1;
-  }
-  if (!strict) {
-    double hx, hy;
+  {
     const EPoint pts[3] = {m_start, m_end, m_control};
-    curve_detail::LooseSearchHalfSizes(p, pts, 3, hx, hy);
-    EV found[kMaxBoxParameters];
-    const int n = FindParametersInBox(p.x.v, hx, p.y.v, hy, found);
-    for (int i = 0; i < n && i < capacity; ++i) t[i] = found[i];
-    return n;
+    const int n = curve_common::ParameterAtEndsOrInBox(*this, p, pts, 3, t, capacity, strict);
+    if (n >= 0) return n;
   }
   // Nx(t) - p.x*D(t) = 0 and the same in y, as quadratics in t.
   const EV omw(1.0 - m_weight.v);
@@ -420,22 +400,7 @@ bool TConic::XAtY(const EPoint& p, EV& x) const noexcept {
     return true;
   }
   if (n <= 0) return false;
-  EV r = roots[0];
-  if (!InRootWindow(r.v) || -r.v > kLooseFactor * r.e || r.v - 1.0 > kLooseFactor * r.e) {
-    if (n < 2) return false;
-    r = roots[1];
-  }
-  if (!InRootWindow(r.v)) return false;
-  if (CertainlyInsideUnit(r)) {
-    x = PointAt(r).x;
-  } else if (ZeroWithin(r)) {
-    x = m_start.x;
-  } else if (EqualWithin(r, kEvOne)) {
-    x = m_end.x;
-  } else {
-    return false;
-  }
-  return true;
+  return curve_common::XAtQuadraticRoot(*this, roots, n, x);
 }
 
 int TConic::CrossAxisLine(bool horizontal, const double& c, EV* coord, EV* t) const noexcept {

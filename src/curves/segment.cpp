@@ -6,10 +6,12 @@
 #include <new>
 #include <utility>
 
+#include "curves/curve_common.h"
 #include "curves/curve_pool.h"
 
 namespace Lattix {
 
+using curve_common::SameValues;
 using curve_detail::PointsMatch;
 
 void TSegment::CopyTo(TCurve& dst) const noexcept {
@@ -136,11 +138,6 @@ bool TSegment::IsSameCurve(const TCurve& other) const noexcept {
          (PointsMatch(m_start, e, true) && PointsMatch(m_end, s, true));
 }
 
-namespace {
-bool SameValues(const EPoint& a, const EPoint& b) noexcept {
-  return a.x.v == b.x.v && a.y.v == b.y.v;
-}
-}  // namespace
 
 int TSegment::Compare(const TCurve& other) const noexcept {
   if (other.GetTypeRank() != kRankSegment) return 0;

@@ -1,0 +1,86 @@
+// Small bodies the curved classes (quadratic, conic, cubic) and the segment
+// have in common.  Internal to the curve sources; the templates take the
+// concrete class so that each call binds as the member call it replaces.
+#ifndef LATTIX_SRC_CURVES_CURVE_COMMON_H
+#define LATTIX_SRC_CURVES_CURVE_COMMON_H
+
+#include "curves/curve.h"
+#include "curves/polynom_root_finder.h"
+
+namespace Lattix {
+namespace curve_common {
+
+inline double Abs(double v) noexcept { return v < 0.0 ? -v : v; }
+
+// Both coordinate differences with fresh bounds.
+inline EPoint FreshDiff(const EPoint& a, const EPoint& b) noexcept {
+  return EPoint{EV(a.x.v - b.x.v), EV(a.y.v - b.y.v)};
+}
+
+// Both coordinate values equal (errors ignored).
+inline bool SameValues(const EPoint& a, const EPoint& b) noexcept {
+  return a.x.v == b.x.v && a.y.v == b.y.v;
+}
+
+// Extends [lo, hi] by v: replaces hi when greater, else lo when smaller.
+inline void Extend(EV& lo, EV& hi, const EV& v) noexcept {
+  if (v.v > hi.v) {
+    hi = v;
+  } else if (v.v < lo.v) {
+    lo = v;
+  }
+}
+
+// The start of every curved GetParameter: p at either end gives 0 or 1; when
+// not strict, the box search around p (its half-sizes from the curve's
+// points).  Returns the count found, or -1 when the strict solve of the
+// curve itself must follow.
+template <class Curve>
+int ParameterAtEndsOrInBox(const Curve& curve, const EPoint& p, const EPoint* points, int count,
+                           EV* t, int capacity, bool strict) noexcept {
+  if (curve_detail::PointsMatch(p, curve.Start(), strict)) {
+    if (capacity > 0) t[0] = kEvZero;
+    return 1;
+  }
+  if (curve_detail::PointsMatch(p, curve.End(), strict)) {
+    if (capacity > 0) t[0] = kEvOne;
+    return 1;
+  }
+  if (!strict) {
+    double hx, hy;
+    curve_detail::LooseSearchHalfSizes(p, points, count, hx, hy);
+    EV found[Curve::kMaxBoxParameters];
+    const int n = curve.FindParametersInBox(p.x.v, hx, p.y.v, hy, found);
+    for (int i = 0; i < n && i < capacity; ++i) t[i] = found[i];
+    return n;
+  }
+  return -1;
+}
+
+// The end of XAtY for the quadratic and the conic: of the n (> 0) roots of
+// y(t) = p.y, the first one not clearly outside [0, 1] (else the second),
+// then x there: from the curve inside, an end's own x at an end.
+template <class Curve>
+bool XAtQuadraticRoot(const Curve& curve, const EV* roots, int n, EV& x) noexcept {
+  EV r = roots[0];
+  if (!InRootWindow(r.v) || -r.v > kLooseFactor * r.e || r.v - 1.0 > kLooseFactor * r.e) {
+    if (n < 2) return false;
+    r = roots[1];
+  }
+  if (!InRootWindow(r.v)) return false;
+  if (curve_detail::CertainlyInsideUnit(r)) {
+    x = curve.PointAt(r).x;
+  } else if (ZeroWithin(r)) {
+    x = curve.Start().x;
+  } else if (EqualWithin(r, kEvOne)) {
+    x = curve.End().x;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace curve_common
+}  // namespace Lattix
+
+#endif  // LATTIX_SRC_CURVES_CURVE_COMMON_H
