@@ -171,6 +171,34 @@ bool CertainlyOutsideUnit(const EV& t) noexcept {
   return CertainlyLess(t, kEvZero) || CertainlyGreater(t, kEvOne);
 }
 
+// Whether b passes through p's box near its parameter s: the gap between p
+// and b(s) across b's tangent is within the two points' bounds across it
+// (factor 1) and what b bends away from its tangent over the offset along
+// it.  Along the tangent the two may differ freely: that only says how far
+// s is from the parameter of the crossing.
+bool CrossesWithinBounds(const TCurve& b, const EPoint& p, const EV& s) noexcept {
+  const EV s0(s.v, 0.0);
+  const EPoint q = b.PointAt(s0);
+  EPoint d, d2;
+  b.DerivativeAt(s0, d);
+  b.SecondDerivativeAt(s0, d2);
+  const double len = std::sqrt(d.x.v * d.x.v + d.y.v * d.y.v);
+  if (!(len > 0.0) || !std::isfinite(len)) return false;
+  const double ux = d.x.v / len;
+  const double uy = d.y.v / len;
+  const double dx = p.x.v - q.x.v;
+  const double dy = p.y.v - q.y.v;
+  const double across = std::fabs(dx * uy - dy * ux);
+  const double along = std::fabs(dx * ux + dy * uy);
+  const double bounds = (p.x.e + q.x.e) * std::fabs(uy) + (p.y.e + q.y.e) * std::fabs(ux);
+  // Over the offset along the tangent (a parameter step of about
+  // along / len) b leaves its tangent by at most half its curvature times
+  // the step squared; twice that for the margin of the local curvature.
+  const double step = (along + (p.x.e + q.x.e) + (p.y.e + q.y.e)) / len;
+  const double bend = (std::fabs(d2.x.v) + d2.x.e + std::fabs(d2.y.v) + d2.y.e) * step * step;
+  return across <= bounds + bend;
+}
+
 // Steps 2 to 6 on R = sum r[i] t^i: the zero polynomial (one algebraic
 // curve) gives the first coinciding end pair; otherwise the coefficients are
 // shortened, the roots isolated and each turned into a pair, kept when its
@@ -208,12 +236,12 @@ int PairsFromPolynomial(const TCurve& a, const TCurve& b, TRational* r, int degr
       if (b.GetParameter(p, &pb[n], 1, kParamEndRange) < 1) continue;
       loose = true;
     }
+    // A root of R may also stand for a complex parameter of b whose real
+    // part comes close: what the loose search found must still lie on b
+    // within the bounds (factor 1), as the strict search demands.
+    if (loose && !CrossesWithinBounds(b, p, pb[n])) continue;
     // The bound of b's parameter covers where b passes through p's box.
     WidenParameterBound(b, p, pb[n]);
-    // A root of R may also stand for a complex parameter of b whose real
-    // part comes close: what the loose search found must still coincide
-    // with p within the bounds (factor 1), as the strict search demands.
-    if (loose && !curve_detail::PointsEqualFactor(b.PointAt(pb[n]), p, 1.0)) continue;
     if (CertainlyOutsideUnit(pb[n])) continue;
     ++n;
   }

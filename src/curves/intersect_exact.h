@@ -15,9 +15,9 @@
 // strict search misses: the quadratic's and the conic's strict searches take
 // the point's coordinates as exact, while the point carries the rounding of
 // the first curve's evaluation.  What the loose search finds must still
-// coincide with the point within the bounds (factor 1): a root of R can
-// stand for a complex parameter of the second curve whose real part only
-// comes close.  The second parameter's bound is widened to cover where the
+// lie on the second curve within the bounds (factor 1) across it: a root of
+// R can stand for a complex parameter of the second curve whose real part
+// only comes close.  The second parameter's bound is widened to cover where the
 // curve passes through the point's box (WidenParameterBound).  A root
 // certainly outside [0, 1], or whose point has no parameter on the second
 // curve that is not certainly outside [0, 1], is dropped.

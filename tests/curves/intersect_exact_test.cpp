@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "curve_test_support.h"
@@ -189,9 +190,42 @@ TEST(IntersectCurvesExact, MeetingBeyondTheSecondCurveIsDropped) {
 // quadruple precision) within its bounds.
 TEST(IntersectCurvesExact, PairsAreTrueMeetingPointsWithinTheirBounds) {
   namespace ref = intersect_reference;
+  int measured = 0;
+  const auto check = [&](const TCurve& a, const TCurve& b, const char* what) {
+    EV pa[kMaxAlgebraicPairs], pb[kMaxAlgebraicPairs];
+    const int n = IntersectCurvesExact(a, b, pa, pb);
+    ASSERT_GE(n, 0);
+    for (int i = 0; i < n; ++i) {
+      ref::Real t, s;
+      const bool crossing = ref::NearestCrossing(a, b, pa[i].v, pb[i].v, t, s);
+      const double errA = crossing ? static_cast<double>(ref::Abs(t - pa[i].v)) : 1.0;
+      const double errB = crossing ? static_cast<double>(ref::Abs(s - pb[i].v)) : 1.0;
+      EXPECT_TRUE(errA <= pa[i].e && errB <= pb[i].e)
+          << what << " pair " << i << ": (" << pa[i].v << " +-" << pa[i].e << ", " << pb[i].v
+          << " +-" << pb[i].e << ") is off by (" << errA << ", " << errB << "); "
+          << Describe(a) << " and " << Describe(b);
+      ++measured;
+    }
+  };
+  // Two cubics about 1e-11 and 1e-12 apart with such roots: their points lie
+  // 1e-13 and 1e-12 from the other cubic, which is also far along it from
+  // where the curves cross, so only the gap across the curve tells.
+  check(Cubic(0.89178993270629603, 0.11034596132383988, 0.67659086417876924,
+              0.73461739272775473, 0.43140364127616687, 0.10270027625528788,
+              0.52762166431513846, 0.22095351422335582),
+        Cubic(0.89178993271675877, 0.11034596133267581, 0.67659086417973435,
+              0.73461739272259052, 0.43140364127722447, 0.10270027626310248,
+              0.52762166432310609, 0.22095351422409229),
+        "cubics 1e-11 apart");
+  check(Cubic(0.29692319363175468, 0.11713212893680622, 0.54270862171445611,
+              0.17115339376303029, 0.057844138536473542, 0.68582640899084502,
+              0.29543181736478985, 0.38349709824453848),
+        Cubic(0.29692319363102909, 0.11713212893647719, 0.54270862171351397,
+              0.17115339376204339, 0.057844138536121553, 0.68582640899039327,
+              0.29543181736472129, 0.38349709824446399),
+        "cubics 1e-12 apart");
   std::mt19937_64 rng(2143);
   std::uniform_real_distribution<double> u(0.0, 1.0);
-  int measured = 0;
   for (int iter = 0; iter < 480; ++iter) {
     const int kind = iter % 4;
     const double decades = u(rng);
@@ -219,20 +253,7 @@ TEST(IntersectCurvesExact, PairsAreTrueMeetingPointsWithinTheirBounds) {
       a = Clone(Cubic(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]));
       b = Clone(Cubic(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
     }
-    EV pa[kMaxAlgebraicPairs], pb[kMaxAlgebraicPairs];
-    const int n = IntersectCurvesExact(*a, *b, pa, pb);
-    ASSERT_GE(n, 0);
-    for (int i = 0; i < n; ++i) {
-      ref::Real t, s;
-      const bool crossing = ref::NearestCrossing(*a, *b, pa[i].v, pb[i].v, t, s);
-      const double errA = crossing ? static_cast<double>(ref::Abs(t - pa[i].v)) : 1.0;
-      const double errB = crossing ? static_cast<double>(ref::Abs(s - pb[i].v)) : 1.0;
-      EXPECT_TRUE(errA <= pa[i].e && errB <= pb[i].e)
-          << "#" << iter << " delta " << delta << " pair " << i << ": (" << pa[i].v << " +-"
-          << pa[i].e << ", " << pb[i].v << " +-" << pb[i].e << ") is off by (" << errA << ", "
-          << errB << "); " << Describe(*a) << " and " << Describe(*b);
-      ++measured;
-    }
+    check(*a, *b, ("#" + std::to_string(iter) + " delta " + std::to_string(delta)).c_str());
   }
   EXPECT_GE(measured, 400);
 }
