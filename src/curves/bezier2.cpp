@@ -227,24 +227,8 @@ void TBezier2::GetChordBox(EPoint corners[4]) const noexcept {
 
 int TBezier2::FindParametersInBox(double px, double hx, double py, double hy,
                                   EV* t) const noexcept {
-  const EValueRect box{EV(px - hx), EV(py - hy), EV(px + hx), EV(py + hy)};
-  EValueRect hull;
-  GetHullBounds(hull);
-  if (!IntersectsEValueRect(hull, box)) return 0;
-  const EPoint lolo{box.xmin, box.ymin};
-  const EPoint hilo{box.xmax, box.ymin};
-  const EPoint hihi{box.xmax, box.ymax};
-  const EPoint lohi{box.xmin, box.ymax};
-  const TSegment sides[4] = {TSegment(lolo, hilo), TSegment(hihi, hilo), TSegment(hihi, lohi),
-                             TSegment(lolo, lohi)};
-  EV crossings[8];
-  int n = 0;
-  for (const TSegment& side : sides) {
-    EV sp[2], cp[2];
-    const int k = IntersectSegmentBezier2(side, *this, sp, cp);
-    for (int i = 0; i < k; ++i) crossings[n++] = cp[i];
-  }
-  return curve_detail::WalkBoxCrossings(*this, crossings, n, box, t);
+  return curve_common::BoxParametersBySides<2>(*this, px, hx, py, hy, t,
+                                                IntersectSegmentBezier2);
 }
 
 int TBezier2::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags) const noexcept {

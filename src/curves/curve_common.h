@@ -6,6 +6,7 @@
 
 #include "curves/curve.h"
 #include "curves/polynom_root_finder.h"
+#include "curves/segment.h"
 
 namespace Lattix {
 namespace curve_common {
@@ -55,6 +56,33 @@ int ParameterAtEndsOrInBox(const Curve& curve, const EPoint& p, const EPoint* po
     return n;
   }
   return -1;
+}
+
+// The box search of the Bezier curves: the parameters at which the curve runs
+// inside [px - hx, px + hx] x [py - hy, py + hy], from its crossings of the
+// four sides (each side met by meet(side, curve, sp, cp), which writes at
+// most kSideRoots parameters).  t needs Curve::kMaxBoxParameters entries.
+template <int kSideRoots, class Curve, class MeetSide>
+int BoxParametersBySides(const Curve& curve, double px, double hx, double py, double hy, EV* t,
+                         MeetSide meet) noexcept {
+  const EValueRect box{EV(px - hx), EV(py - hy), EV(px + hx), EV(py + hy)};
+  EValueRect hull;
+  curve.GetHullBounds(hull);
+  if (!IntersectsEValueRect(hull, box)) return 0;
+  const EPoint lolo{box.xmin, box.ymin};
+  const EPoint hilo{box.xmax, box.ymin};
+  const EPoint hihi{box.xmax, box.ymax};
+  const EPoint lohi{box.xmin, box.ymax};
+  const TSegment sides[4] = {TSegment(lolo, hilo), TSegment(hihi, hilo), TSegment(hihi, lohi),
+                             TSegment(lolo, lohi)};
+  EV crossings[4 * kSideRoots];
+  int n = 0;
+  for (const TSegment& side : sides) {
+    EV sp[kSideRoots], cp[kSideRoots];
+    const int k = meet(side, curve, sp, cp);
+    for (int i = 0; i < k; ++i) crossings[n++] = cp[i];
+  }
+  return curve_detail::WalkBoxCrossings(curve, crossings, n, box, t);
 }
 
 // The end of XAtY for the quadratic and the conic: of the n (> 0) roots of
