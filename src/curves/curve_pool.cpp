@@ -240,60 +240,42 @@ bool SplitCurvedOverlap(TCurve& a, bool reverseA, TCurve& b, bool reverseB, TCur
   PieceSet pieces(pools);
   auto replace = [&](int i) { return replaceConics ? pieces.Replace(i) : pieces[i]; };
 
-  if (hasB0 && hasB1) {
-    // B within A.
-    if ((tB0.v < 0.0 && tB1.v < 0.0) || (tB0.v > 1.0 && tB1.v > 1.0)) return false;
-    if (!ProbeOn(b, a, probeCount, nullptr)) return false;
-    if (tB0.v >= tB1.v) return false;
-    pieces.Take(a);
-    pieces.Take(a);
-    pieces.Take(b);
+  // inner within outer, its ends (i0, i1) at outer's parameters t0 < t1:
+  // outer's piece before i0, inner itself, outer's piece after i1.
+  auto within = [&](TCurve& outer, TCurve& inner, const EV& t0, const EV& t1, const EPoint& i0,
+                    const EPoint& i1, int relation) {
+    if ((t0.v < 0.0 && t1.v < 0.0) || (t0.v > 1.0 && t1.v > 1.0)) return false;
+    if (!ProbeOn(inner, outer, probeCount, nullptr)) return false;
+    if (t0.v >= t1.v) return false;
+    pieces.Take(outer);
+    pieces.Take(outer);
+    pieces.Take(inner);
     if (!pieces.AllTaken()) return OutOfMemory(code);
-    a.SplitAt(tB0, pieces[0], nullptr);
-    a.SplitAt(tB1, nullptr, pieces[1]);
+    outer.SplitAt(t0, pieces[0], nullptr);
+    outer.SplitAt(t1, nullptr, pieces[1]);
     TCurve* pb = replace(0);
     TCurve* pa = replace(1);
-    pb->SetEndPoint(b0);
-    pa->SetStartPoint(b1);
-    b.CopyTo(*pieces[2]);
+    pb->SetEndPoint(i0);
+    pa->SetStartPoint(i1);
+    inner.CopyTo(*pieces[2]);
     pb->ResetErrors();
     pa->ResetErrors();
     before = pb;
     common = pieces[2];
     after = pa;
     pieces.Keep();
-    code = kRelationBInsideA;
+    code = relation;
     return true;
-  }
+  };
+
+  // B within A.
+  if (hasB0 && hasB1) return within(a, b, tB0, tB1, b0, b1, kRelationBInsideA);
 
   EV tA0, tA1;
   const bool hasA0 = b.GetParameter(a0, &tA0, 1, kParamEndRange) > 0;
   const bool hasA1 = b.GetParameter(a1, &tA1, 1, kParamEndRange) > 0;
-  if (hasA0 && hasA1) {
-    // A within B.
-    if ((tA0.v < 0.0 && tA1.v < 0.0) || (tA0.v > 1.0 && tA1.v > 1.0)) return false;
-    if (!ProbeOn(a, b, probeCount, nullptr)) return false;
-    if (tA0.v >= tA1.v) return false;
-    pieces.Take(b);
-    pieces.Take(b);
-    pieces.Take(a);
-    if (!pieces.AllTaken()) return OutOfMemory(code);
-    b.SplitAt(tA0, pieces[0], nullptr);
-    b.SplitAt(tA1, nullptr, pieces[1]);
-    TCurve* pb = replace(0);
-    TCurve* pa = replace(1);
-    pb->SetEndPoint(a0);
-    pa->SetStartPoint(a1);
-    a.CopyTo(*pieces[2]);
-    pb->ResetErrors();
-    pa->ResetErrors();
-    before = pb;
-    common = pieces[2];
-    after = pa;
-    pieces.Keep();
-    code = kRelationAInsideB;
-    return true;
-  }
+  // A within B.
+  if (hasA0 && hasA1) return within(b, a, tA0, tA1, a0, a1, kRelationAInsideB);
 
   if (hasB0 == hasB1 || hasA0 == hasA1) return false;  // not one end of each
 
