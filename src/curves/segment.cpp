@@ -333,36 +333,27 @@ bool TSegment::SplitOverlap(bool reverseThis, TCurve& other, bool reverseOther, 
     return true;
   }
   if (hasB0 == hasB1 || hasA0 == hasA1) return false;
-  if (hasB0 && hasA1) {
-    if (!(curve_detail::InUnitPlain(tB0) || curve_detail::InUnitPlain(tA1))) return false;
-    if (PointsEqualWithin(a1, b0)) return false;
+  // first starts first and ends within second: second's start s0 lies on
+  // first at tS, first's end f1 on second at tF.  first's piece before s0,
+  // the common stretch, second's piece after f1.
+  auto firstThenSecond = [&](const TSegment& first, const TSegment& second, const EV& tS,
+                             const EV& tF, const EPoint& s0, const EPoint& f1, int relation) {
+    if (!(curve_detail::InUnitPlain(tS) || curve_detail::InUnitPlain(tF))) return false;
+    if (PointsEqualWithin(f1, s0)) return false;
     if (!take3(pb, pc, pa)) return false;
-    SplitAt(tB0, pb, nullptr);
-    pb->m_end = b0;
-    b.SplitAt(tA1, nullptr, pa);
-    pa->m_start = a1;
-    pc->Set(b0, a1);
+    first.SplitAt(tS, pb, nullptr);
+    pb->m_end = s0;
+    second.SplitAt(tF, nullptr, pa);
+    pa->m_start = f1;
+    pc->Set(s0, f1);
     before = pb;
     common = pc;
     after = pa;
-    code = kRelationAStartsFirst;
+    code = relation;
     return true;
-  }
-  if (hasB1 && hasA0) {
-    if (!(curve_detail::InUnitPlain(tB1) || curve_detail::InUnitPlain(tA0))) return false;
-    if (PointsEqualWithin(b1, a0)) return false;
-    if (!take3(pb, pc, pa)) return false;
-    b.SplitAt(tA0, pb, nullptr);
-    pb->m_end = a0;
-    SplitAt(tB1, nullptr, pa);
-    pa->m_start = b1;
-    pc->Set(a0, b1);
-    before = pb;
-    common = pc;
-    after = pa;
-    code = kRelationBStartsFirst;
-    return true;
-  }
+  };
+  if (hasB0 && hasA1) return firstThenSecond(*this, b, tB0, tA1, b0, a1, kRelationAStartsFirst);
+  if (hasB1 && hasA0) return firstThenSecond(b, *this, tA0, tB1, a0, b1, kRelationBStartsFirst);
   return false;
 }
 
