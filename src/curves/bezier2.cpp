@@ -159,20 +159,8 @@ void TBezier2::GetPowerCoefficients(EPoint& a2, EPoint& a1, EPoint& a0) const no
   a0 = m_start;
 }
 
-namespace {
-// The box of the two ends, per axis the smaller and the larger (P0's on ties).
-void EndBox(const EPoint& p0, const EPoint& p1, EValueRect& box) noexcept {
-  box.xmin = box.xmax = p0.x;
-  box.ymin = box.ymax = p0.y;
-  if (p1.x.v < box.xmin.v) box.xmin = p1.x;
-  if (p1.x.v > box.xmax.v) box.xmax = p1.x;
-  if (p1.y.v < box.ymin.v) box.ymin = p1.y;
-  if (p1.y.v > box.ymax.v) box.ymax = p1.y;
-}
-}  // namespace
-
 void TBezier2::GetBounds(EValueRect& box) const noexcept {
-  EndBox(m_start, m_end, box);
+  curve_common::EndBox(m_start, m_end, box);
   EPoint a2, a1, a0;
   GetPowerCoefficients(a2, a1, a0);
   if (!PossiblyZero(a2.x)) {

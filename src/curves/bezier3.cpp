@@ -132,12 +132,7 @@ void TBezier3::GetPowerCoefficients(EPoint& a3, EPoint& a2, EPoint& a1,
 }
 
 void TBezier3::GetBounds(EValueRect& box) const noexcept {
-  box.xmin = box.xmax = m_start.x;
-  box.ymin = box.ymax = m_start.y;
-  if (m_end.x.v < box.xmin.v) box.xmin = m_end.x;
-  if (m_end.x.v > box.xmax.v) box.xmax = m_end.x;
-  if (m_end.y.v < box.ymin.v) box.ymin = m_end.y;
-  if (m_end.y.v > box.ymax.v) box.ymax = m_end.y;
+  curve_common::EndBox(m_start, m_end, box);
   EPoint a3, a2, a1, a0;
   GetPowerCoefficients(a3, a2, a1, a0);
   for (int axis = 0; axis < 2; ++axis) {
@@ -146,15 +141,7 @@ void TBezier3::GetBounds(EValueRect& box) const noexcept {
     const EV& c1 = axis == 0 ? a1.x : a1.y;
     EV roots[2];
     const int n = TPolynomRootFinder::QuadraticRealRoots(kEvThree * c3, kEvTwo * c2, c1, roots, true);
-    for (int i = 0; i < n; ++i) {
-      if (!(roots[i].v > 0.0 && roots[i].v < 1.0)) continue;
-      const EPoint q = PointAt(roots[i]);
-      if (axis == 0) {
-        Extend(box.xmin, box.xmax, q.x);
-      } else {
-        Extend(box.ymin, box.ymax, q.y);
-      }
-    }
+    curve_common::ExtendAtRoots(*this, axis, roots, n, box);
   }
 }
 

@@ -180,12 +180,7 @@ void TConic::GetHullBounds(EValueRect& box) const noexcept {
 }
 
 void TConic::GetBounds(EValueRect& box) const noexcept {
-  box.xmin = box.xmax = m_start.x;
-  box.ymin = box.ymax = m_start.y;
-  if (m_end.x.v < box.xmin.v) box.xmin = m_end.x;
-  if (m_end.x.v > box.xmax.v) box.xmax = m_end.x;
-  if (m_end.y.v < box.ymin.v) box.ymin = m_end.y;
-  if (m_end.y.v > box.ymax.v) box.ymax = m_end.y;
+  curve_common::EndBox(m_start, m_end, box);
   const EV& w = m_weight;
   const EV wm1(w.v - 1.0);
   for (int axis = 0; axis < 2; ++axis) {
@@ -198,15 +193,7 @@ void TConic::GetBounds(EValueRect& box) const noexcept {
     EV roots[2];
     const int n =
         TPolynomRootFinder::QuadraticRealRoots(wm1 * b, b - kEvTwo * wa, wa, roots, true);
-    for (int i = 0; i < n; ++i) {
-      if (!(roots[i].v > 0.0 && roots[i].v < 1.0)) continue;
-      const EPoint q = PointAt(roots[i]);
-      if (axis == 0) {
-        Extend(box.xmin, box.xmax, q.x);
-      } else {
-        Extend(box.ymin, box.ymax, q.y);
-      }
-    }
+    curve_common::ExtendAtRoots(*this, axis, roots, n, box);
   }
 }
 

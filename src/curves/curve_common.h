@@ -32,6 +32,31 @@ inline void Extend(EV& lo, EV& hi, const EV& v) noexcept {
   }
 }
 
+// The box of the two ends, per axis the smaller and the larger (p0's on ties).
+inline void EndBox(const EPoint& p0, const EPoint& p1, EValueRect& box) noexcept {
+  box.xmin = box.xmax = p0.x;
+  box.ymin = box.ymax = p0.y;
+  if (p1.x.v < box.xmin.v) box.xmin = p1.x;
+  if (p1.x.v > box.xmax.v) box.xmax = p1.x;
+  if (p1.y.v < box.ymin.v) box.ymin = p1.y;
+  if (p1.y.v > box.ymax.v) box.ymax = p1.y;
+}
+
+// Extends box on one axis (0: x, 1: y) by the curve's points at those of the
+// n roots whose values lie inside (0, 1).
+template <class Curve>
+void ExtendAtRoots(const Curve& curve, int axis, const EV* roots, int n, EValueRect& box) noexcept {
+  for (int i = 0; i < n; ++i) {
+    if (!(roots[i].v > 0.0 && roots[i].v < 1.0)) continue;
+    const EPoint q = curve.PointAt(roots[i]);
+    if (axis == 0) {
+      Extend(box.xmin, box.xmax, q.x);
+    } else {
+      Extend(box.ymin, box.ymax, q.y);
+    }
+  }
+}
+
 // The start of every curved GetParameter: p at either end gives 0 or 1; when
 // not strict, the box search around p (its half-sizes from the curve's
 // points).  Returns the count found, or -1 when the strict solve of the
