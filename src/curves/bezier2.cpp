@@ -424,16 +424,8 @@ bool TBezier2::IsMonotone() const noexcept {
 
 bool TBezier2::ForceMonotone() noexcept {
   bool changed = false;
-  const auto force = [&changed](const EV& e0, const EV& e1, EV& k) {
-    const double d0 = e0.v - k.v;
-    const double d1 = e1.v - k.v;
-    if ((d0 > 0.0 && d1 > 0.0) || (d0 < 0.0 && d1 < 0.0)) {
-      k = Abs(d1) < Abs(d0) ? e1 : e0;
-      changed = true;
-    }
-  };
-  force(m_start.y, m_end.y, m_control.y);
-  force(m_start.x, m_end.x, m_control.x);
+  if (curve_common::PullBetween(m_start.y, m_end.y, m_control.y)) changed = true;
+  if (curve_common::PullBetween(m_start.x, m_end.x, m_control.x)) changed = true;
   return changed;
 }
 

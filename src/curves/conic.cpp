@@ -572,10 +572,7 @@ bool TConic::IsMonotone() const noexcept {
 bool TConic::ForceMonotone() noexcept {
   bool changed = false;
   const auto force = [&](const EV& e0, const EV& e2, EV& k) {
-    const double d0 = e0.v - k.v;
-    const double d2 = e2.v - k.v;
-    if ((d0 > 0.0 && d2 > 0.0) || (d0 < 0.0 && d2 < 0.0)) {
-      k = Abs(d0) > Abs(d2) ? e2 : e0;
+    if (curve_common::PullBetween(e0, e2, k)) {
       UnsetEllipseData();
       changed = true;
     }

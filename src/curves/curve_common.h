@@ -32,6 +32,18 @@ inline void Extend(EV& lo, EV& hi, const EV& v) noexcept {
   }
 }
 
+// A control coordinate k beyond both end coordinates e0 and e1 (on their
+// values) moves onto the nearer of them (e0 on a tie); true when it moved.
+inline bool PullBetween(const EV& e0, const EV& e1, EV& k) noexcept {
+  const double d0 = e0.v - k.v;
+  const double d1 = e1.v - k.v;
+  if ((d0 > 0.0 && d1 > 0.0) || (d0 < 0.0 && d1 < 0.0)) {
+    k = Abs(d1) < Abs(d0) ? e1 : e0;
+    return true;
+  }
+  return false;
+}
+
 // The box of the two ends, per axis the smaller and the larger (p0's on ties).
 inline void EndBox(const EPoint& p0, const EPoint& p1, EValueRect& box) noexcept {
   box.xmin = box.xmax = p0.x;
