@@ -265,34 +265,16 @@ EV TBezier2::GetApproxLengthE() const noexcept {
   return quad_shared::GetApproxLengthE(m_start, m_end, m_control);
 }
 
-namespace {
-// The ends of a and b match within tolerance, directly or crosswise.
-bool EndsMatch(const TCurve& a, const TCurve& b) noexcept {
-  return (PointsEqualWithin(a.Start(), b.Start()) && PointsEqualWithin(a.End(), b.End())) ||
-         (PointsEqualWithin(a.Start(), b.End()) && PointsEqualWithin(a.End(), b.Start()));
-}
-// other's points at the first count probe parameters all lie on curve.
-bool ProbesOn(const TCurve& other, const TCurve& curve, int count) noexcept {
-  for (int i = 0; i < count; ++i) {
-    EV t;
-    if (curve.GetParameter(other.PointAt(ProbeParameters[i]), &t, 1, kParamEndRange) == 0) {
-      return false;
-    }
-  }
-  return true;
-}
-}  // namespace
-
 bool TBezier2::IsSameCurve(const TCurve& other) const noexcept {
   if (other.GetTypeRank() > kRankBezier2) return other.IsSameCurve(*this);
-  if (!EndsMatch(*this, other)) return false;
+  if (!curve_common::EndsMatch(*this, other)) return false;
   if (other.GetDegree() == 1) {
     EV t;
     return GetParameter(other.PointAt(kEvHalf), &t, 1, kParamEndRange) > 0;
   }
   const TBezier2& q = static_cast<const TBezier2&>(other);
   if (PointsEqualWithin(q.m_control, m_control)) return true;
-  return ProbesOn(other, *this, 3);
+  return curve_common::ProbesOn(other, *this, 3);
 }
 
 int TBezier2::Compare(const TCurve& other) const noexcept {

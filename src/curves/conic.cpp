@@ -301,22 +301,16 @@ EV TConic::GetApproxLengthE() const noexcept {
 
 bool TConic::IsSameCurve(const TCurve& other) const noexcept {
   if (other.GetTypeRank() > kRankConic) return other.IsSameCurve(*this);
-  const bool ends =
-      (PointsEqualWithin(m_start, other.Start()) && PointsEqualWithin(m_end, other.End())) ||
-      (PointsEqualWithin(m_start, other.End()) && PointsEqualWithin(m_end, other.Start()));
-  if (!ends) return false;
-  EV t;
+  if (!curve_common::EndsMatch(*this, other)) return false;
   if (other.GetDegree() == 1) {
+    EV t;
     return GetParameter(other.PointAt(kEvHalf), &t, 1, kParamEndRange) > 0;
   }
   if (other.GetTypeRank() == kRankConic) {
     const TConic& o = static_cast<const TConic&>(other);
     if (PointsEqualWithin(o.m_control, m_control) && EqualWithin(o.m_weight, m_weight)) return true;
   }
-  for (int i = 0; i < 3; ++i) {
-    if (GetParameter(other.PointAt(ProbeParameters[i]), &t, 1, kParamEndRange) == 0) return false;
-  }
-  return true;
+  return curve_common::ProbesOn(other, *this, 3);
 }
 
 int TConic::Compare(const TCurve& other) const noexcept {

@@ -44,6 +44,24 @@ inline bool PullBetween(const EV& e0, const EV& e1, EV& k) noexcept {
   return false;
 }
 
+// The ends of a and b match within tolerance, directly or crosswise.
+inline bool EndsMatch(const TCurve& a, const TCurve& b) noexcept {
+  return (PointsEqualWithin(a.Start(), b.Start()) && PointsEqualWithin(a.End(), b.End())) ||
+         (PointsEqualWithin(a.Start(), b.End()) && PointsEqualWithin(a.End(), b.Start()));
+}
+
+// other's points at the first count probe parameters all lie on curve.
+template <class Curve>
+bool ProbesOn(const TCurve& other, const Curve& curve, int count) noexcept {
+  for (int i = 0; i < count; ++i) {
+    EV t;
+    if (curve.GetParameter(other.PointAt(ProbeParameters[i]), &t, 1, kParamEndRange) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The box of the two ends, per axis the smaller and the larger (p0's on ties).
 inline void EndBox(const EPoint& p0, const EPoint& p1, EValueRect& box) noexcept {
   box.xmin = box.xmax = p0.x;
