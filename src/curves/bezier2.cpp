@@ -342,15 +342,7 @@ int TBezier2::CrossAxisLine(bool horizontal, const double& c, EV* coord, EV* t) 
   EV roots[2];
   const int n = TPolynomRootFinder::QuadraticRealRoots(a, b, k, roots, true);
   if (n <= 0) return n;
-  int found = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!AcceptableParameter(roots[i])) continue;
-    if (t != nullptr) t[found] = roots[i];
-    const EPoint q = PointAt(roots[i]);
-    coord[found] = horizontal ? q.x : q.y;
-    ++found;
-  }
-  return found;
+  return curve_common::AxisLineCrossings(*this, horizontal, roots, n, coord, t);
 }
 
 void TBezier2::DerivativeAt(const EV& t, EPoint& d) const noexcept {

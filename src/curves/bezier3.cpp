@@ -376,15 +376,7 @@ int TBezier3::CrossAxisLine(bool horizontal, const double& c, EV* coord, EV* t) 
   EV roots[3];
   const int n = TPolynomRootFinder::CubicRealRoots(k3, k2, k1, k0, roots);
   if (n <= 0) return n;
-  int found = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!AcceptableParameter(roots[i])) continue;
-    if (t != nullptr) t[found] = roots[i];
-    const EPoint q = PointAt(roots[i]);
-    coord[found] = horizontal ? q.x : q.y;
-    ++found;
-  }
-  return found;
+  return curve_common::AxisLineCrossings(*this, horizontal, roots, n, coord, t);
 }
 
 void TBezier3::DerivativeAt(const EV& t, EPoint& d) const noexcept {

@@ -398,15 +398,7 @@ int TConic::CrossAxisLine(bool horizontal, const double& c, EV* coord, EV* t) co
   EV roots[2];
   const int n = TPolynomRootFinder::QuadraticRealRoots(c2, c1, c0, roots, true);
   if (n <= 0) return n;
-  int found = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!AcceptableParameter(roots[i])) continue;
-    if (t != nullptr) t[found] = roots[i];
-    const EPoint q = PointAt(roots[i]);
-    coord[found] = horizontal ? q.x : q.y;
-    ++found;
-  }
-  return found;
+  return curve_common::AxisLineCrossings(*this, horizontal, roots, n, coord, t);
 }
 
 namespace {

@@ -140,6 +140,24 @@ int BoxParametersBySides(const Curve& curve, double px, double hx, double py, do
   return curve_detail::WalkBoxCrossings(curve, crossings, n, box, t);
 }
 
+// The end of CrossAxisLine: of the n (> 0) roots where the curve meets the
+// line, those in the root window, with the curve's other coordinate there
+// (x on a horizontal line, else y) into coord and the parameter into t (if
+// given).  Returns the number written.
+template <class Curve>
+int AxisLineCrossings(const Curve& curve, bool horizontal, const EV* roots, int n, EV* coord,
+                      EV* t) noexcept {
+  int found = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!curve_detail::AcceptableParameter(roots[i])) continue;
+    if (t != nullptr) t[found] = roots[i];
+    const EPoint q = curve.PointAt(roots[i]);
+    coord[found] = horizontal ? q.x : q.y;
+    ++found;
+  }
+  return found;
+}
+
 // The end of XAtY for the quadratic and the conic: of the n (> 0) roots of
 // y(t) = p.y, the first one not clearly outside [0, 1] (else the second),
 // then x there: from the curve inside, an end's own x at an end.
