@@ -233,13 +233,8 @@ int TBezier2::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags)
   // as a point of the curve's own evaluation, is on it.
   const EV cx0 = m_start.x - p.x;
   const EV cy0 = m_start.y - p.y;
-  const EV sa = a2.x + a2.y, sb = a1.x + a1.y, sc = cx0 + cy0;
-  const EV da = a2.x - a2.y, db = a1.x - a1.y, dc = cx0 - cy0;
-  const bool useSum =
-      Abs(sa.v) + Abs(sb.v) + Abs(sc.v) > Abs(da.v) + Abs(db.v) + Abs(dc.v);
   EV roots[2];
-  const int n = useSum ? TPolynomRootFinder::QuadraticRealRoots(sa, sb, sc, roots, true)
-                       : TPolynomRootFinder::QuadraticRealRoots(da, db, dc, roots, true);
+  const int n = curve_common::RootsOfSumOrDifference(a2, a1, EPoint{cx0, cy0}, roots);
   for (int i = 0; i < n; ++i) {
     const EV& r = roots[i];
     if (!AcceptableParameter(r)) continue;

@@ -268,12 +268,8 @@ int TConic::GetParameter(const EPoint& p, EV* t, int capacity, unsigned flags) c
   // The constant terms carry the bounds of the start and of p, so that a
   // point on the curve within its own bound is on it.
   const EPoint c0{m_start.x - p.x, m_start.y - p.y};
-  const EV sa = c2.x + c2.y, sb = c1.x + c1.y, sc = c0.x + c0.y;
-  const EV da = c2.x - c2.y, db = c1.x - c1.y, dc = c0.x - c0.y;
-  const bool useSum = Abs(sa.v) + Abs(sb.v) + Abs(sc.v) > Abs(da.v) + Abs(db.v) + Abs(dc.v);
   EV roots[2];
-  const int n = useSum ? TPolynomRootFinder::QuadraticRealRoots(sa, sb, sc, roots, true)
-                       : TPolynomRootFinder::QuadraticRealRoots(da, db, dc, roots, true);
+  const int n = curve_common::RootsOfSumOrDifference(c2, c1, c0, roots);
   for (int i = 0; i < n; ++i) {
     const EV& r = roots[i];
     if (!AcceptableParameter(r)) continue;

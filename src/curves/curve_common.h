@@ -158,6 +158,18 @@ int AxisLineCrossings(const Curve& curve, bool horizontal, const EV* roots, int 
   return found;
 }
 
+// The strict point search of the quadratic and the conic: the roots of the
+// sum or of the difference of the equations c2.x t^2 + c1.x t + c0.x = 0 and
+// the same in y, whichever has the larger coefficients.
+inline int RootsOfSumOrDifference(const EPoint& c2, const EPoint& c1, const EPoint& c0,
+                                  EV roots[2]) noexcept {
+  const EV sa = c2.x + c2.y, sb = c1.x + c1.y, sc = c0.x + c0.y;
+  const EV da = c2.x - c2.y, db = c1.x - c1.y, dc = c0.x - c0.y;
+  const bool useSum = Abs(sa.v) + Abs(sb.v) + Abs(sc.v) > Abs(da.v) + Abs(db.v) + Abs(dc.v);
+  return useSum ? TPolynomRootFinder::QuadraticRealRoots(sa, sb, sc, roots, true)
+                : TPolynomRootFinder::QuadraticRealRoots(da, db, dc, roots, true);
+}
+
 // The end of XAtY for the quadratic and the conic: of the n (> 0) roots of
 // y(t) = p.y, the first one not clearly outside [0, 1] (else the second),
 // then x there: from the curve inside, an end's own x at an end.
