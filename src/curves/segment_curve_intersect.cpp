@@ -5,6 +5,9 @@
 // root's curve point to a parameter on the segment.
 #include "curves/segment_curve_intersect.h"
 
+#include <cmath>
+
+#include "curves/intersect_exact.h"
 #include "curves/polynom_root_finder.h"
 
 namespace Lattix {
@@ -40,10 +43,18 @@ int AcceptAndMerge(const EV* s, const EV* t, int n, EV* segmentParams,
       ++k;
     }
   }
+  // The average of two parameters, with a bound that still covers what
+  // either of them covered.
+  const auto average = [](const EV& a, const EV& b) {
+    EV m = (a + b) * kEvHalf;
+    const double reach = Abs(a.v - b.v) * 0.5 + (a.e > b.e ? a.e : b.e);
+    if (reach > m.e) m.e = reach;
+    return m;
+  };
   const auto merge = [&](int i, int j) {
     // Pair j joins pair i (their average takes i's place); later pairs move up.
-    ks[i] = (ks[i] + ks[j]) * kEvHalf;
-    kt[i] = (kt[i] + kt[j]) * kEvHalf;
+    ks[i] = average(ks[i], ks[j]);
+    kt[i] = average(kt[i], kt[j]);
     for (int m = j; m + 1 < k; ++m) {
       ks[m] = ks[m + 1];
       kt[m] = kt[m + 1];
@@ -95,12 +106,177 @@ inline EV Across(const EPoint& c, const EV& k, bool alongX) noexcept {
   return alongX ? c.y - k * c.x : c.x - k * c.y;
 }
 
+// Newton steps of the pair refinement, and how far they may move a pair.
+constexpr int kRefineSteps = 8;
+constexpr double kRefineReach = 1e-3;
+
+inline double Residual(const EPoint& p, const EPoint& q) noexcept {
+  const double x = Abs(p.x.v - q.x.v);
+  const double y = Abs(p.y.v - q.y.v);
+  return x > y ? x : y;
+}
+
+// Newton steps on segment(s) = curve(t) from the pair's values; s and t take
+// the values where the two points came closest, when that is nearer than
+// where they started and within reach of it.
+void RefinePair(const TSegment& segment, const TCurve& curve, double& s, double& t) noexcept {
+  double bestS = s, bestT = t;
+  double best = Residual(segment.PointAt(EV(s, 0.0)), curve.PointAt(EV(t, 0.0)));
+  double cs = s, ct = t;
+  for (int i = 0; i < kRefineSteps && best > 0.0; ++i) {
+    const EPoint p = segment.PointAt(EV(cs, 0.0));
+    const EPoint q = curve.PointAt(EV(ct, 0.0));
+    EPoint dp, dq;
+    segment.DerivativeAt(EV(cs, 0.0), dp);
+    curve.DerivativeAt(EV(ct, 0.0), dq);
+    const double fx = p.x.v - q.x.v;
+    const double fy = p.y.v - q.y.v;
+    // segment'(s) ds - curve'(t) dt = -(segment(s) - curve(t)).
+    const double det = dq.x.v * dp.y.v - dp.x.v * dq.y.v;
+    if (!(Abs(det) > 0.0) || !std::isfinite(det)) break;
+    const double stepS = (fx * dq.y.v - dq.x.v * fy) / det;
+    const double stepT = (fx * dp.y.v - fy * dp.x.v) / det;
+    cs += stepS;
+    ct += stepT;
+    if (!(Abs(cs - s) <= kRefineReach && Abs(ct - t) <= kRefineReach)) break;
+    const double r = Residual(segment.PointAt(EV(cs, 0.0)), curve.PointAt(EV(ct, 0.0)));
+    if (r < best) {
+      best = r;
+      bestS = cs;
+      bestT = ct;
+    }
+    if (Abs(stepS) <= 4.0 * kEpsilon && Abs(stepT) <= 4.0 * kEpsilon) break;
+  }
+  s = bestS;
+  t = bestT;
+}
+
+inline EV WithFreshFloor(double v, double e) noexcept {
+  const double fresh = Abs(v) * kEpsilon;
+  return EV(v, e > fresh ? e : fresh);
+}
+
+// How far a bracket around a root may grow before the pair is left alone.
+constexpr double kBracketReach = 1e-3;
+
+// The line of the segment: start s0 and slope k across the direction (see
+// Across).
+struct TSegmentLine {
+  EPoint s0;
+  EV k;
+  bool alongX;
+  // The curve point's offset across the line, with its bound.
+  EV Offset(const EPoint& p) const noexcept {
+    return Across(EPoint{p.x - s0.x, p.y - s0.y}, k, alongX);
+  }
+};
+
+// Where the crossing is too shallow for the second-order picture: curve
+// points at doubling distances r from t on both sides.  When t's point lies
+// certainly on one side of the segment's line, until one lies certainly on
+// the other (a crossing lies between).  Else until both lie well clear of
+// the line: within r of t the curve is within rounding of the line, and the
+// crossings near t lie there (where the curve only touches the line, that
+// stretch is where they meet within rounding).  t's bound becomes r, and
+// s's covers the segment parameter of every curve point that near.  False,
+// with nothing changed, when no r within reach will do.
 template <class Curve>
-int MapRoots(const Curve& curve, const EPoint& s0, const EPoint& d, const EV* roots, int n,
-             EV* segmentParams, EV* curveParams) noexcept {
-  EV s[3];
-  for (int i = 0; i < n; ++i) s[i] = SegmentParameterOf(curve.PointAt(roots[i]), s0, d);
-  return AcceptAndMerge(s, roots, n, segmentParams, curveParams);
+bool BracketCrossing(const TSegmentLine& line, const EPoint& d, const Curve& curve, EV& s,
+                     EV& t) noexcept {
+  const double fresh = Abs(t.v) * kEpsilon;
+  double r = t.e > fresh ? t.e : fresh;
+  if (!(r > 0.0)) r = kEpsilon * kEpsilon;
+  // -1 or 1 when the curve's point at t + h lies certainly below or above
+  // the line by more than margin times its bound, else 0.
+  const auto side = [&](double h, double margin) {
+    const EV g = line.Offset(curve.PointAt(EV(t.v + h, 0.0)));
+    const double e = g.e * margin;
+    return g.v < -e ? -1 : g.v > e ? 1 : 0;
+  };
+  const int middle = side(0.0, 1.0);
+  for (; r <= kBracketReach; r *= 2.0) {
+    if (middle != 0) {
+      if (side(-r, 1.0) == -middle || side(r, 1.0) == -middle) break;
+    } else {
+      // Well clear of the line on both sides, so that rounding alone does
+      // not end the stretch.
+      if (side(-r, 2.0) != 0 && side(r, 2.0) != 0) break;
+    }
+  }
+  if (!(r <= kBracketReach)) return false;
+  // The segment parameter moves by at most the curve's travel along the
+  // measured coordinate, over |d| in that coordinate.
+  EPoint dc, d2, d3;
+  curve.DerivativeAt(EV(t.v, 0.0), dc);
+  curve.SecondDerivativeAt(EV(t.v, 0.0), d2);
+  curve.ThirdDerivativeAt(EV(t.v, 0.0), d3);
+  const bool alongX = Abs(d.x.v) > Abs(d.y.v);
+  const EV& v1 = alongX ? dc.x : dc.y;
+  const EV& v2 = alongX ? d2.x : d2.y;
+  const EV& v3 = alongX ? d3.x : d3.y;
+  const double dLow = Abs(alongX ? d.x.v : d.y.v) * (1.0 - 4.0 * kEpsilon);
+  // |c'| over the bracket, with a margin for the conic's higher terms.
+  const double speed = Abs(v1.v) + v1.e + 2.0 * r * (Abs(v2.v) + v2.e + r * (Abs(v3.v) + v3.e));
+  const double ds = s.e + speed * r / dLow * (1.0 + 8.0 * kEpsilon);
+  if (!std::isfinite(ds)) return false;
+  if (r > t.e) t.e = r;
+  if (ds > s.e) s.e = ds;
+  return true;
+}
+
+// The root's pair, taken onto both curves by Newton steps, with bounds that
+// cover the meeting point: along a shallow crossing a root that is close
+// across the curves can still be far along them, and the root finder's
+// bounds do not say how far.  Where the crossing is too shallow for that,
+// a bracket on the curve certifies it; where the curve only touches the
+// line within rounding, the pair stays as the roots gave it.
+template <class Curve>
+void CoverMeetingPoint(const TSegment& segment, const TSegmentLine& line, const EPoint& d,
+                       const Curve& curve, EV& s, EV& t) noexcept {
+  double rs = s.v, rt = t.v;
+  RefinePair(segment, curve, rs, rt);
+  EV cs = WithFreshFloor(rs, s.e);
+  EV ct = WithFreshFloor(rt, t.e);
+  if (WidenCrossingBounds(segment, curve, cs, ct)) {
+    s = cs;
+    t = ct;
+    return;
+  }
+  EV bt = WithFreshFloor(t.v, t.e);
+  EV bs = WithFreshFloor(s.v, s.e);
+  if (BracketCrossing(line, d, curve, bs, bt)) {
+    s = bs;
+    t = bt;
+  }
+}
+
+// Roots this far outside [0, 1] are dropped whatever their bounds.
+inline bool NearWindow(double v) noexcept { return Abs(v - 0.5) < 0.6; }
+
+template <class Curve>
+int MapRoots(const TSegment& segment, const Curve& curve, const EPoint& s0, const EPoint& d,
+             const EV* roots, int n, EV* segmentParams, EV* curveParams) noexcept {
+  const bool alongX = Abs(d.x.v) > Abs(d.y.v);
+  const TSegmentLine line{s0, alongX ? d.y / d.x : d.x / d.y, alongX};
+  EV s[3], t[3];
+  for (int i = 0; i < n; ++i) {
+    t[i] = roots[i];
+    s[i] = SegmentParameterOf(curve.PointAt(roots[i]), s0, d);
+    if (NearWindow(s[i].v) && NearWindow(t[i].v)) {
+      CoverMeetingPoint(segment, line, d, curve, s[i], t[i]);
+    }
+  }
+  // Refinement may swap two nearly equal roots: keep the curve order.
+  for (int i = 1; i < n; ++i) {
+    for (int j = i; j > 0 && t[j].v < t[j - 1].v; --j) {
+      const EV ts = t[j], ss = s[j];
+      t[j] = t[j - 1];
+      s[j] = s[j - 1];
+      t[j - 1] = ts;
+      s[j - 1] = ss;
+    }
+  }
+  return AcceptAndMerge(s, t, n, segmentParams, curveParams);
 }
 
 }  // namespace
@@ -121,7 +297,7 @@ int IntersectSegmentBezier2(const TSegment& segment, const TBezier2& curve, EV* 
   const int n = TPolynomRootFinder::QuadraticRealRoots(Across(q2, k, alongX), Across(q1, k, alongX),
                                                        Across(q0, k, alongX), roots, true);
   if (n <= 0) return 0;
-  return MapRoots(curve, s0, d, roots, n, segmentParams, curveParams);
+  return MapRoots(segment, curve, s0, d, roots, n, segmentParams, curveParams);
 }
 
 int IntersectSegmentBezier3(const TSegment& segment, const TBezier3& curve, EV* segmentParams,
@@ -144,7 +320,7 @@ int IntersectSegmentBezier3(const TSegment& segment, const TBezier3& curve, EV* 
                                                    Across(q1, k, alongX), Across(q0, k, alongX),
                                                    roots);
   if (n <= 0) return 0;
-  return MapRoots(curve, s0, d, roots, n, segmentParams, curveParams);
+  return MapRoots(segment, curve, s0, d, roots, n, segmentParams, curveParams);
 }
 
 int IntersectSegmentConic(const TSegment& segment, const TConic& conic, EV* segmentParams,
@@ -164,7 +340,7 @@ int IntersectSegmentConic(const TSegment& segment, const TConic& conic, EV* segm
   EV roots[2];
   const int n = TPolynomRootFinder::QuadraticRealRoots(a2, a1, a0, roots, true);
   if (n <= 0) return 0;
-  return MapRoots(conic, s0, d, roots, n, segmentParams, curveParams);
+  return MapRoots(segment, conic, s0, d, roots, n, segmentParams, curveParams);
 }
 
 }  // namespace Lattix
