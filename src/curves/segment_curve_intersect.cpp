@@ -116,39 +116,40 @@ inline double Residual(const EPoint& p, const EPoint& q) noexcept {
   return x > y ? x : y;
 }
 
-// Newton steps on segment(s) = curve(t) from the pair's values; s and t take
-// the values where the two points came closest, when that is nearer than
-// where they started and within reach of it.
+// Newton steps on segment(s) = curve(t) from the pair's values, while they
+// bring the two points closer; s and t take the values where they came
+// closest (within reach of the start).  Nothing moves when the points
+// already agree within their bounds: a step cannot tell more than that.
 void RefinePair(const TSegment& segment, const TCurve& curve, double& s, double& t) noexcept {
-  double bestS = s, bestT = t;
-  double best = Residual(segment.PointAt(EV(s, 0.0)), curve.PointAt(EV(t, 0.0)));
+  double best = 0.0;
   double cs = s, ct = t;
-  for (int i = 0; i < kRefineSteps && best > 0.0; ++i) {
+  for (int i = 0; i <= kRefineSteps; ++i) {
     const EPoint p = segment.PointAt(EV(cs, 0.0));
     const EPoint q = curve.PointAt(EV(ct, 0.0));
+    const double fx = p.x.v - q.x.v;
+    const double fy = p.y.v - q.y.v;
+    if (i == 0) {
+      if (Abs(fx) <= p.x.e + q.x.e && Abs(fy) <= p.y.e + q.y.e) return;
+      best = Residual(p, q);
+    } else {
+      const double r = Residual(p, q);
+      if (!(r < best)) return;
+      best = r;
+      s = cs;
+      t = ct;
+      if (Abs(fx) <= p.x.e + q.x.e && Abs(fy) <= p.y.e + q.y.e) return;
+    }
+    if (i == kRefineSteps) return;
     EPoint dp, dq;
     segment.DerivativeAt(EV(cs, 0.0), dp);
     curve.DerivativeAt(EV(ct, 0.0), dq);
-    const double fx = p.x.v - q.x.v;
-    const double fy = p.y.v - q.y.v;
     // segment'(s) ds - curve'(t) dt = -(segment(s) - curve(t)).
     const double det = dq.x.v * dp.y.v - dp.x.v * dq.y.v;
-    if (!(Abs(det) > 0.0) || !std::isfinite(det)) break;
-    const double stepS = (fx * dq.y.v - dq.x.v * fy) / det;
-    const double stepT = (fx * dp.y.v - fy * dp.x.v) / det;
-    cs += stepS;
-    ct += stepT;
-    if (!(Abs(cs - s) <= kRefineReach && Abs(ct - t) <= kRefineReach)) break;
-    const double r = Residual(segment.PointAt(EV(cs, 0.0)), curve.PointAt(EV(ct, 0.0)));
-    if (r < best) {
-      best = r;
-      bestS = cs;
-      bestT = ct;
-    }
-    if (Abs(stepS) <= 4.0 * kEpsilon && Abs(stepT) <= 4.0 * kEpsilon) break;
+    if (!(Abs(det) > 0.0) || !std::isfinite(det)) return;
+    cs += (fx * dq.y.v - dq.x.v * fy) / det;
+    ct += (fx * dp.y.v - fy * dp.x.v) / det;
+    if (!(Abs(cs - s) <= kRefineReach && Abs(ct - t) <= kRefineReach)) return;
   }
-  s = bestS;
-  t = bestT;
 }
 
 inline EV WithFreshFloor(double v, double e) noexcept {

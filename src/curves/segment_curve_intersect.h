@@ -11,7 +11,11 @@
 // lies along the segment's line or the segment has zero length).
 //
 // Coordinate differences enter with fresh bounds (|d|*2^-52); the points' own
-// bounds enter only the segment parameter of a curve point.
+// bounds enter only the segment parameter of a curve point.  Each root's pair
+// is then taken onto both curves by Newton steps, and its bounds widened to
+// cover the crossing: along a shallow crossing the root finder's bounds say
+// how close the pair is across the curves, not along them.  Merged pairs
+// keep bounds that cover both.
 #ifndef LATTIX_SRC_CURVES_SEGMENT_CURVE_INTERSECT_H
 #define LATTIX_SRC_CURVES_SEGMENT_CURVE_INTERSECT_H
 
