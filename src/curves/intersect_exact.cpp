@@ -306,6 +306,46 @@ int IntersectWithImplicit(const TCurve& a, const TRational* xc, const TRational*
 // the weight polynomial of A when it is a conic, four entries each.
 constexpr std::size_t kCoordSlots = 4;
 
+// Power coefficients of x and y of a Bezier curve; returns its degree.
+int PowerCoefficients(const TBezier3& c, TRational* x, TRational* y) noexcept {
+  CubicPower(c.Start().x.v, c.Control1().x.v, c.Control2().x.v, c.End().x.v, x);
+  CubicPower(c.Start().y.v, c.Control1().y.v, c.Control2().y.v, c.End().y.v, y);
+  return 3;
+}
+
+int PowerCoefficients(const TBezier2& c, TRational* x, TRational* y) noexcept {
+  QuadraticPower(c.Start().x.v, c.Control().x.v, c.End().x.v, x);
+  QuadraticPower(c.Start().y.v, c.Control().y.v, c.End().y.v, y);
+  return 2;
+}
+
+// Two Bezier curves (quadratic or cubic) through their power coefficients.
+template <class A, class B>
+int IntersectBeziers(const A& a, const B& b, EV* pa, EV* pb) noexcept {
+  if (!FiniteCurve(a) || !FiniteCurve(b)) return kExactFailed;
+  TRationalArray c(4 * kCoordSlots);
+  if (!c.Ok()) return kExactFailed;
+  TRational* ax = c.Get();
+  TRational* ay = ax + kCoordSlots;
+  TRational* bx = ay + kCoordSlots;
+  TRational* by = bx + kCoordSlots;
+  const int degA = PowerCoefficients(a, ax, ay);
+  const int degB = PowerCoefficients(b, bx, by);
+  return IntersectPowerBeziers(a, ax, ay, degA, b, bx, by, degB, pa, pb);
+}
+
+// A Bezier curve (quadratic or cubic) against the implicit form of a conic.
+template <class A>
+int IntersectBezierConic(const A& a, const TConic& b, EV* pa, EV* pb) noexcept {
+  if (!FiniteCurve(a) || !FiniteCurve(b)) return kExactFailed;
+  TRationalArray c(2 * kCoordSlots);
+  if (!c.Ok()) return kExactFailed;
+  TRational* ax = c.Get();
+  TRational* ay = ax + kCoordSlots;
+  const int degA = PowerCoefficients(a, ax, ay);
+  return IntersectWithImplicit(a, ax, ay, nullptr, degA, b, pa, pb);
+}
+
 }  // namespace
 
 // --- bounds that cover the meeting point ---------------------------------------------
@@ -480,70 +520,23 @@ bool ConicImplicitForm(const TConic& conic, TRational* out) noexcept {
 // --- the six routines ---------------------------------------------------------------
 
 int IntersectBezier3Bezier3(const TBezier3& a, const TBezier3& b, EV* pa, EV* pb) noexcept {
-  if (!FiniteCurve(a) || !FiniteCurve(b)) return kExactFailed;
-  TRationalArray c(4 * kCoordSlots);
-  if (!c.Ok()) return kExactFailed;
-  TRational* ax = c.Get();
-  TRational* ay = ax + kCoordSlots;
-  TRational* bx = ay + kCoordSlots;
-  TRational* by = bx + kCoordSlots;
-  CubicPower(a.Start().x.v, a.Control1().x.v, a.Control2().x.v, a.End().x.v, ax);
-  CubicPower(a.Start().y.v, a.Control1().y.v, a.Control2().y.v, a.End().y.v, ay);
-  CubicPower(b.Start().x.v, b.Control1().x.v, b.Control2().x.v, b.End().x.v, bx);
-  CubicPower(b.Start().y.v, b.Control1().y.v, b.Control2().y.v, b.End().y.v, by);
-  return IntersectPowerBeziers(a, ax, ay, 3, b, bx, by, 3, pa, pb);
+  return IntersectBeziers(a, b, pa, pb);
 }
 
 int IntersectBezier2Bezier2(const TBezier2& a, const TBezier2& b, EV* pa, EV* pb) noexcept {
-  if (!FiniteCurve(a) || !FiniteCurve(b)) return kExactFailed;
-  TRationalArray c(4 * kCoordSlots);
-  if (!c.Ok()) return kExactFailed;
-  TRational* ax = c.Get();
-  TRational* ay = ax + kCoordSlots;
-  TRational* bx = ay + kCoordSlots;
-  TRational* by = bx + kCoordSlots;
-  QuadraticPower(a.Start().x.v, a.Control().x.v, a.End().x.v, ax);
-  QuadraticPower(a.Start().y.v, a.Control().y.v, a.End().y.v, ay);
-  QuadraticPower(b.Start().x.v, b.Control().x.v, b.End().x.v, bx);
-  QuadraticPower(b.Start().y.v, b.Control().y.v, b.End().y.v, by);
-  return IntersectPowerBeziers(a, ax, ay, 2, b, bx, by, 2, pa, pb);
+  return IntersectBeziers(a, b, pa, pb);
 }
 
 int IntersectBezier3Bezier2(const TBezier3& a, const TBezier2& b, EV* pa, EV* pb) noexcept {
-  if (!FiniteCurve(a) || !FiniteCurve(b)) return kExactFailed;
-  TRationalArray c(4 * kCoordSlots);
-  if (!c.Ok()) return kExactFailed;
-  TRational* ax = c.Get();
-  TRational* ay = ax + kCoordSlots;
-  TRational* bx = ay + kCoordSlots;
-  TRational* by = bx + kCoordSlots;
-  CubicPower(a.Start().x.v, a.Control1().x.v, a.Control2().x.v, a.End().x.v, ax);
-  CubicPower(a.Start().y.v, a.Control1().y.v, a.Control2().y.v, a.End().y.v, ay);
-  QuadraticPower(b.Start().x.v, b.Control().x.v, b.End().x.v, bx);
-  QuadraticPower(b.Start().y.v, b.Control().y.v, b.End().y.v, by);
-  return IntersectPowerBeziers(a, ax, ay, 3, b, bx, by, 2, pa, pb);
+  return IntersectBeziers(a, b, pa, pb);
 }
 
 int IntersectBezier3Conic(const TBezier3& a, const TConic& b, EV* pa, EV* pb) noexcept {
-  if (!FiniteCurve(a) || !FiniteCurve(b)) return kExactFailed;
-  TRationalArray c(2 * kCoordSlots);
-  if (!c.Ok()) return kExactFailed;
-  TRational* ax = c.Get();
-  TRational* ay = ax + kCoordSlots;
-  CubicPower(a.Start().x.v, a.Control1().x.v, a.Control2().x.v, a.End().x.v, ax);
-  CubicPower(a.Start().y.v, a.Control1().y.v, a.Control2().y.v, a.End().y.v, ay);
-  return IntersectWithImplicit(a, ax, ay, nullptr, 3, b, pa, pb);
+  return IntersectBezierConic(a, b, pa, pb);
 }
 
 int IntersectBezier2Conic(const TBezier2& a, const TConic& b, EV* pa, EV* pb) noexcept {
-  if (!FiniteCurve(a) || !FiniteCurve(b)) return kExactFailed;
-  TRationalArray c(2 * kCoordSlots);
-  if (!c.Ok()) return kExactFailed;
-  TRational* ax = c.Get();
-  TRational* ay = ax + kCoordSlots;
-  QuadraticPower(a.Start().x.v, a.Control().x.v, a.End().x.v, ax);
-  QuadraticPower(a.Start().y.v, a.Control().y.v, a.End().y.v, ay);
-  return IntersectWithImplicit(a, ax, ay, nullptr, 2, b, pa, pb);
+  return IntersectBezierConic(a, b, pa, pb);
 }
 
 int IntersectConicConic(const TConic& a, const TConic& b, EV* pa, EV* pb) noexcept {
