@@ -107,6 +107,20 @@ HRESULT RunStack(TFlattenStack& stack) {
   return S_OK;
 }
 
+// Inserts the n - 1 points after start before pos, each one moved on from
+// the last by advance (which also carries the differences forward).
+template <class Advance>
+HRESULT InsertSteps(DPoint p, std::uint32_t n, SimplePath& path, TListIterator pos,
+                    std::uint32_t& counter, Advance advance) {
+  for (std::uint32_t j = 1; j < n; ++j) {
+    advance(p);
+    InsertFlattened(path, pos, p);
+    const HRESULT hr = Step(counter, path);
+    if (hr != S_OK) return hr;
+  }
+  return S_OK;
+}
+
 // Forward differencing of n equal parameter steps; the n - 1 interior points
 // go before pos.
 HRESULT StepCubic(const DPoint& p0, const DPoint& p1, const DPoint& p2,
@@ -128,19 +142,14 @@ HRESULT StepCubic(const DPoint& p0, const DPoint& p1, const DPoint& p2,
   double d2y = 6.0 * a3y * h3 + 2.0 * a2y * h2;
   const double d3x = 6.0 * a3x * h3;
   const double d3y = 6.0 * a3y * h3;
-  DPoint p = p0;
-  for (std::uint32_t j = 1; j < n; ++j) {
+  return InsertSteps(p0, n, path, pos, counter, [&](DPoint& p) {
     p.x += d1x;
     p.y += d1y;
     d1x += d2x;
     d1y += d2y;
     d2x += d3x;
     d2y += d3y;
-    InsertFlattened(path, pos, p);
-    const HRESULT hr = Step(counter, path);
-    if (hr != S_OK) return hr;
-  }
-  return S_OK;
+  });
 }
 
 HRESULT StepQuad(const DPoint& p0, const DPoint& p1, const DPoint& p2,
@@ -157,17 +166,12 @@ HRESULT StepQuad(const DPoint& p0, const DPoint& p1, const DPoint& p2,
   double d1y = a2y * h2 + a1y * h;
   const double d2x = 2.0 * a2x * h2;
   const double d2y = 2.0 * a2y * h2;
-  DPoint p = p0;
-  for (std::uint32_t j = 1; j < n; ++j) {
+  return InsertSteps(p0, n, path, pos, counter, [&](DPoint& p) {
     p.x += d1x;
     p.y += d1y;
     d1x += d2x;
     d1y += d2y;
-    InsertFlattened(path, pos, p);
-    const HRESULT hr = Step(counter, path);
-    if (hr != S_OK) return hr;
-  }
-  return S_OK;
+  });
 }
 
 inline void SetCode(PathElement& e, std::uint32_t code) noexcept {
