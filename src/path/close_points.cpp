@@ -73,11 +73,13 @@ struct TAffineMap {
 
 // Copies src into dst (which may be src: every figure writes at most as many
 // points as it reads, and a figure's start is read before it is rewritten),
-// dropping the middle points of each figure that are close to the last kept
-// one.  Returns whether a point was dropped through dropped.
-template <class Map>
-HRESULT FilterCopy(const LinearPath& src, LinearPath& dst, double tol,
-                   const Map& map, bool& dropped) noexcept {
+// each point through map.  Of each figure the start is kept, a middle point
+// where keepMiddle(p, ref) holds for ref the last point kept, and the end
+// where keepLast(p, ref, written) holds, written counting all points kept so
+// far.
+template <class Map, class KeepMiddle, class KeepLast>
+HRESULT CompactFigures(const LinearPath& src, LinearPath& dst, const Map& map,
+                       KeepMiddle keepMiddle, KeepLast keepLast) noexcept {
   const unsigned points = src.PointCount();
   const unsigned figures = src.FigureCount();
   if (&dst != &src) {
@@ -91,7 +93,6 @@ HRESULT FilterCopy(const LinearPath& src, LinearPath& dst, double tol,
   unsigned* startsOut = dst.FigureIndexBegin();
   bool* closedOut = dst.CloseFlagsBegin();
   unsigned w = 0;
-  dropped = false;
   for (unsigned i = 0; i < figures; ++i) {
     unsigned first, last;
     FigureBounds(startsIn, figures, points, i, first, last);
@@ -104,18 +105,33 @@ HRESULT FilterCopy(const LinearPath& src, LinearPath& dst, double tol,
     if (last - first < 2) continue;
     for (unsigned j = first + 1; j + 1 < last; ++j) {
       const DPoint p = map(in[j]);
-      if (IsClose(p, ref, tol)) {
-        dropped = true;
-      } else {
+      if (keepMiddle(p, ref)) {
         out[w++] = p;
         ref = p;
       }
     }
-    out[w++] = map(in[last - 1]);
+    const DPoint p = map(in[last - 1]);
+    if (keepLast(p, ref, w)) out[w++] = p;
   }
   dst.SetPointCount(w);
   dst.SetFigureCount(figures);
   return S_OK;
+}
+
+// Drops the middle points of each figure that are close to the last kept
+// one.  Returns whether a point was dropped through dropped.
+template <class Map>
+HRESULT FilterCopy(const LinearPath& src, LinearPath& dst, double tol,
+                   const Map& map, bool& dropped) noexcept {
+  dropped = false;
+  return CompactFigures(
+      src, dst, map,
+      [&](const DPoint& p, const DPoint& ref) {
+        if (!IsClose(p, ref, tol)) return true;
+        dropped = true;
+        return false;
+      },
+      [](const DPoint&, const DPoint&, unsigned) { return true; });
 }
 
 }  // namespace
@@ -222,49 +238,21 @@ HRESULT LinearPath::TransformToGrid(const Transformation2D& t,
                                     const Transformation2D& grid, int shift,
                                     bool mapBack,
                                     LinearPath& target) const noexcept {
-  const unsigned points = PointCount();
-  const unsigned figures = FigureCount();
-  if (&target != this) {
-    const HRESULT hr = target.ReserveMemory(points, figures, false);
-    if (hr < 0) return hr;
-  }
   const double scale = GridScale(shift);
   const TGridSnap snap{t, grid, scale};
-  const DPoint* in = Begin();
-  const unsigned* startsIn = FigureIndexBegin();
-  const bool* closedIn = CloseFlagsBegin();
-  DPoint* out = target.Begin();
-  unsigned* startsOut = target.FigureIndexBegin();
-  bool* closedOut = target.CloseFlagsBegin();
-  unsigned w = 0;
-  for (unsigned i = 0; i < figures; ++i) {
-    unsigned first, last;
-    FigureBounds(startsIn, figures, points, i, first, last);
-    const bool closed = closedIn[i];
-    startsOut[i] = w;
-    closedOut[i] = closed;
-    if (first == last) continue;
-    DPoint prev = snap(in[first]);
-    out[w++] = prev;
-    if (last - first < 2) continue;
-    for (unsigned j = first + 1; j + 1 < last; ++j) {
-      const DPoint q = snap(in[j]);
-      if (Differs(q, prev)) {
-        out[w++] = q;
-        prev = q;
-      }
-    }
-    const DPoint q = snap(in[last - 1]);
-    if (w < 2 || Differs(q, prev)) out[w++] = q;
-  }
-  target.SetPointCount(w);
-  target.SetFigureCount(figures);
+  const HRESULT hr = CompactFigures(
+      *this, target, snap,
+      [](const DPoint& q, const DPoint& prev) { return Differs(q, prev); },
+      [](const DPoint& q, const DPoint& prev, unsigned written) {
+        return written < 2 || Differs(q, prev);
+      });
+  if (hr < 0) return hr;
   // Snapping moves points and can make edges cross: simple and convex go,
   // whatever the back map.
   target.put_Flags(get_Flags() & ~kShapeSimpleConvex);
   target.ResetCachedBounds();
   const Transformation2D back = GridBackMap(grid, scale, mapBack);
-  if (!back.IsIdentity()) TransformPoints(back, out, w);
+  if (!back.IsIdentity()) TransformPoints(back, target.Begin(), target.PointCount());
   return S_OK;
 }
 
