@@ -49,6 +49,23 @@ inline void TruncatedCurveToLines(TListIterator first, TListIterator end,
   }
 }
 
+// The curve element that starts at `first`: a complete one goes to
+// curve(first, code, nodes, count); one cut short becomes lines, noted in
+// changed and addedTypes, and goes to line(first).  Returns the element's
+// last node as the handler gives it.
+template <class CurveHandler, class LineHandler>
+TListIterator HandleCurveElement(TListIterator first, TListIterator end, std::uint32_t code,
+                                 bool& changed, std::uint32_t& addedTypes, CurveHandler curve,
+                                 LineHandler line) noexcept {
+  TListIterator nodes[path_walk::kMaxElementNodes];
+  int count = 0;
+  if (CollectCurveNodes(first, end, code, nodes, count)) return curve(first, code, nodes, count);
+  TruncatedCurveToLines(first, end, code);
+  changed = true;
+  addedTypes |= PathElementLine;
+  return line(first);
+}
+
 // The error-bounded curve of a complete curve element whose start point is
 // `start`, built in caller storage.  Ended by its destructor.
 class TElementCurve {

@@ -361,16 +361,12 @@ int TSideClipper<kH, kG>::Clip() noexcept {
     if (m_expectMove) return -1;
     TListIterator last = it;
     if (path_walk::IsCurveCode(code)) {
-      TListIterator nodes[path_walk::kMaxElementNodes];
-      int count = 0;
-      if (clip_detail::CollectCurveNodes(it, listEnd, code, nodes, count)) {
-        last = HandleCurve(it, code, nodes, count);
-      } else {
-        clip_detail::TruncatedCurveToLines(it, listEnd, code);
-        m_changed = true;
-        m_addedTypes |= PathElementLine;
-        last = HandleLine(it);
-      }
+      last = clip_detail::HandleCurveElement(
+          it, listEnd, code, m_changed, m_addedTypes,
+          [this](TListIterator first, std::uint32_t c,
+                 const TListIterator nodes[path_walk::kMaxElementNodes],
+                 int count) { return HandleCurve(first, c, nodes, count); },
+          [this](TListIterator node) { return HandleLine(node); });
     } else {
       // Lines, and nodes of unknown kind read as vertices.
       last = HandleLine(it);

@@ -182,16 +182,12 @@ void TPolylineClipper::Run() noexcept {
     if (code == PathElementLine) {
       last = HandleLine(it);
     } else if (path_walk::IsCurveCode(code)) {
-      TListIterator nodes[path_walk::kMaxElementNodes];
-      int count = 0;
-      if (clip_detail::CollectCurveNodes(it, listEnd, code, nodes, count)) {
-        last = HandleCurve(it, code, nodes, count);
-      } else {
-        clip_detail::TruncatedCurveToLines(it, listEnd, code);
-        m_changed = true;
-        m_addedTypes |= PathElementLine;
-        last = HandleLine(it);
-      }
+      last = clip_detail::HandleCurveElement(
+          it, listEnd, code, m_changed, m_addedTypes,
+          [this](TListIterator first, std::uint32_t c,
+                 const TListIterator nodes[path_walk::kMaxElementNodes],
+                 int count) { return HandleCurve(first, c, nodes, count); },
+          [this](TListIterator node) { return HandleLine(node); });
     } else {
       // A node of unknown kind is read as a vertex.
       last = HandleLine(it);
