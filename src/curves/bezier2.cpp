@@ -205,12 +205,8 @@ void TBezier2::GetChordBox(EPoint corners[4]) const noexcept {
     }
   }
   Extend(alongLo, alongHi, len);
-  corners[0] = EPoint{alongLo, acrossLo};
-  corners[1] = EPoint{alongLo, acrossHi};
-  corners[2] = EPoint{alongHi, acrossHi};
-  corners[3] = EPoint{alongHi, acrossLo};
-  for (int i = 0; i < 4; ++i) EPoint::Rotate(corners[i], cs, sn);
-  TranslateControlPoints4(corners, m_start);
+  curve_common::FrameBoxCorners(alongLo, alongHi, acrossLo, acrossHi, cs, sn, m_start,
+                                corners);
 }
 
 int TBezier2::FindParametersInBox(double px, double hx, double py, double hy,

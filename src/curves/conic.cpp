@@ -218,12 +218,8 @@ void TConic::GetChordBox(EPoint corners[4]) const noexcept {
   } else if (mid.y.v < 0.0) {
     acrossLo = mid.y;
   }
-  corners[0] = EPoint{alongLo, acrossLo};
-  corners[1] = EPoint{alongLo, acrossHi};
-  corners[2] = EPoint{alongHi, acrossHi};
-  corners[3] = EPoint{alongHi, acrossLo};
-  for (int i = 0; i < 4; ++i) EPoint::Rotate(corners[i], u.x, u.y);
-  TranslateControlPoints4(corners, m_start);
+  curve_common::FrameBoxCorners(alongLo, alongHi, acrossLo, acrossHi, u.x, u.y, m_start,
+                                corners);
 }
 
 int TConic::FindParametersInBox(double px, double hx, double py, double hy,

@@ -32,6 +32,19 @@ inline void Extend(EV& lo, EV& hi, const EV& v) noexcept {
   }
 }
 
+// The corners of the box [alongLo, alongHi] x [acrossLo, acrossHi] of a
+// frame turned by (cs, sn) and placed at origin.
+inline void FrameBoxCorners(const EV& alongLo, const EV& alongHi, const EV& acrossLo,
+                            const EV& acrossHi, const EV& cs, const EV& sn,
+                            const EPoint& origin, EPoint corners[4]) noexcept {
+  corners[0] = EPoint{alongLo, acrossLo};
+  corners[1] = EPoint{alongLo, acrossHi};
+  corners[2] = EPoint{alongHi, acrossHi};
+  corners[3] = EPoint{alongHi, acrossLo};
+  for (int i = 0; i < 4; ++i) EPoint::Rotate(corners[i], cs, sn);
+  TranslateControlPoints4(corners, origin);
+}
+
 // A control coordinate k beyond both end coordinates e0 and e1 (on their
 // values) moves onto the nearer of them (e0 on a tie); true when it moved.
 inline bool PullBetween(const EV& e0, const EV& e1, EV& k) noexcept {
