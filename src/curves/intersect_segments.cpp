@@ -58,25 +58,15 @@ int IntersectSegmentSegmentE(const TSegment& a, const TSegment& b, EV& tA, EV& t
   const EV cross = dBx * dAy - dBy * dAx;
   if (PossiblyZero(cross)) {
     // Parallel within the bounds: only a shared end point counts.
-    if (PointsEqualWithin(a0, b0)) {
-      tA = kEvZero;
-      tB = kEvZero;
-      return 1;
-    }
-    if (PointsEqualWithin(a0, b1)) {
-      tA = kEvZero;
-      tB = kEvOne;
-      return 1;
-    }
-    if (PointsEqualWithin(a1, b1)) {
-      tA = kEvOne;
-      tB = kEvOne;
-      return 1;
-    }
-    if (PointsEqualWithin(a1, b0)) {
-      tA = kEvOne;
-      tB = kEvZero;
-      return 1;
+    const EPoint* ends[4][2] = {{&a0, &b0}, {&a0, &b1}, {&a1, &b1}, {&a1, &b0}};
+    const EV params[4][2] = {{kEvZero, kEvZero}, {kEvZero, kEvOne}, {kEvOne, kEvOne},
+                             {kEvOne, kEvZero}};
+    for (int i = 0; i < 4; ++i) {
+      if (PointsEqualWithin(*ends[i][0], *ends[i][1])) {
+        tA = params[i][0];
+        tB = params[i][1];
+        return 1;
+      }
     }
     return 0;
   }
