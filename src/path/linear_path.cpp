@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "path/rect_corners.h"
 #include "platform/error.h"
 
 namespace Lattix {
@@ -17,11 +18,6 @@ constexpr std::size_t kFigureBytes = sizeof(unsigned) + sizeof(bool);  // 5
 static_assert(kPointBytes == 16, "points are pairs of doubles");
 static_assert(sizeof(unsigned) == 4 && sizeof(bool) == 1,
               "figure starts are 32-bit, close flags one byte");
-
-bool NearlyEqual(double u, double v, double relTol, double absTol) noexcept {
-  return std::fabs(u - v) <=
-         (std::fabs(u) * relTol + absTol) + (std::fabs(v) * relTol + absTol);
-}
 
 // Exchanges the first na entries of a with the first nb entries of b; both
 // arrays hold room for max(na, nb).  Entries beyond a count are never read.
@@ -522,15 +518,11 @@ bool LinearPath::IsRectangle(const Transformation2D& t, double relTol, double ab
   if (n != 4 && n != 5) return false;
   DPoint p[5];
   for (unsigned i = 0; i < n; ++i) p[i] = t.Apply(m_points[first + i]);
-  auto eq = [&](double u, double v) { return NearlyEqual(u, v, relTol, absTol); };
+  auto eq = [&](double u, double v) {
+    return path_detail::NearlyEqual(u, v, relTol, absTol);
+  };
   if (n == 5 && !(eq(p[4].x, p[0].x) && eq(p[4].y, p[0].y))) return false;
-  const bool verticalFirst =
-      eq(p[0].x, p[1].x) && eq(p[1].y, p[2].y) && eq(p[2].x, p[3].x) && eq(p[3].y, p[0].y);
-  const bool horizontalFirst =
-      eq(p[0].y, p[1].y) && eq(p[1].x, p[2].x) && eq(p[2].y, p[3].y) && eq(p[3].x, p[0].x);
-  if (!verticalFirst && !horizontalFirst) return false;
-  rect.SetCorners(p[0].x, p[0].y, p[2].x, p[2].y);
-  return true;
+  return path_detail::AxisRectangleCorners(p, relTol, absTol, rect);
 }
 
 }  // namespace Lattix

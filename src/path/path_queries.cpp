@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "path/path_walk.h"
+#include "path/rect_corners.h"
 #include "triangulate/rect_clip.h"
 
 namespace Lattix {
@@ -45,12 +46,6 @@ bool CountedPointBounds(const SimplePath& path, DRect& r, const Map& map) noexce
 struct NoMap {
   const DPoint& operator()(const DPoint& p) const noexcept { return p; }
 };
-
-// |u - v| <= (|u| relTol + absTol) + (|v| relTol + absTol).
-inline bool NearlyEqual(double u, double v, double relTol, double absTol) noexcept {
-  return std::fabs(u - v) <=
-         (std::fabs(u) * relTol + absTol) + (std::fabs(v) * relTol + absTol);
-}
 
 }  // namespace
 
@@ -306,7 +301,9 @@ bool SimplePath::IsRectangle(const Transformation2D& t, double relTol, double ab
   }
   DPoint p[4];
   for (int i = 0; i < 4; ++i) p[i] = t.Apply(n[i]->point);
-  auto eq = [relTol, absTol](double u, double v) { return NearlyEqual(u, v, relTol, absTol); };
+  auto eq = [relTol, absTol](double u, double v) {
+    return path_detail::NearlyEqual(u, v, relTol, absTol);
+  };
   if (count == 5) {
     if (n[4]->type != (PathElementLine | kPathCloseFlag)) return false;
     const DPoint q = t.Apply(n[4]->point);
@@ -314,13 +311,7 @@ bool SimplePath::IsRectangle(const Transformation2D& t, double relTol, double ab
   } else if (!n[3]->IsClosed()) {
     return false;
   }
-  const bool verticalFirst =
-      eq(p[0].x, p[1].x) && eq(p[1].y, p[2].y) && eq(p[2].x, p[3].x) && eq(p[3].y, p[0].y);
-  const bool horizontalFirst =
-      eq(p[0].y, p[1].y) && eq(p[1].x, p[2].x) && eq(p[2].y, p[3].y) && eq(p[3].x, p[0].x);
-  if (!verticalFirst && !horizontalFirst) return false;
-  rect.SetCorners(p[0].x, p[0].y, p[2].x, p[2].y);
-  return true;
+  return path_detail::AxisRectangleCorners(p, relTol, absTol, rect);
 }
 
 int SimplePath::Clip(const DRect& rect, bool polyline) noexcept {
