@@ -313,33 +313,10 @@ bool TSegment::SplitOverlap(bool reverseThis, TCurve& other, bool reverseOther, 
     return true;
   }
 
-  EV tA0, tA1;
-  const bool hasA0 = b.GetParameter(a0, &tA0, 1, kParamEndRange) > 0;
-  const bool hasA1 = b.GetParameter(a1, &tA1, 1, kParamEndRange) > 0;
-  if (hasA0 && hasA1) {
-    if (!(tA0.v < tA1.v) || (tA0.v < 0.0 && tA1.v < 0.0) || (tA0.v > 1.0 && tA1.v > 1.0)) {
-      return false;
-    }
-    if (!take3(pb, pc, pa)) return false;
-    b.SplitAt(tA0, pb, nullptr);
-    pb->m_end = a0;
-    b.SplitAt(tA1, nullptr, pa);
-    pa->m_start = a1;
-    pc->Set(a0, a1);
-    before = pb;
-    common = pc;
-    after = pa;
-    code = kRelationAInsideB;
-    return true;
-  }
-  if (hasB0 == hasB1 || hasA0 == hasA1) return false;
-  // first starts first and ends within second: second's start s0 lies on
-  // first at tS, first's end f1 on second at tF.  first's piece before s0,
-  // the common stretch, second's piece after f1.
-  auto firstThenSecond = [&](const TSegment& first, const TSegment& second, const EV& tS,
-                             const EV& tF, const EPoint& s0, const EPoint& f1, int relation) {
-    if (!(curve_detail::InUnitPlain(tS) || curve_detail::InUnitPlain(tF))) return false;
-    if (PointsEqualWithin(f1, s0)) return false;
+  // first's piece before s0 (at tS on first), the stretch s0 .. f1, and
+  // second's piece after f1 (at tF on second).
+  auto cut = [&](const TSegment& first, const TSegment& second, const EV& tS, const EV& tF,
+                 const EPoint& s0, const EPoint& f1, int relation) {
     if (!take3(pb, pc, pa)) return false;
     first.SplitAt(tS, pb, nullptr);
     pb->m_end = s0;
@@ -351,6 +328,26 @@ bool TSegment::SplitOverlap(bool reverseThis, TCurve& other, bool reverseOther, 
     after = pa;
     code = relation;
     return true;
+  };
+
+  EV tA0, tA1;
+  const bool hasA0 = b.GetParameter(a0, &tA0, 1, kParamEndRange) > 0;
+  const bool hasA1 = b.GetParameter(a1, &tA1, 1, kParamEndRange) > 0;
+  if (hasA0 && hasA1) {
+    if (!(tA0.v < tA1.v) || (tA0.v < 0.0 && tA1.v < 0.0) || (tA0.v > 1.0 && tA1.v > 1.0)) {
+      return false;
+    }
+    return cut(b, b, tA0, tA1, a0, a1, kRelationAInsideB);
+  }
+  if (hasB0 == hasB1 || hasA0 == hasA1) return false;
+  // first starts first and ends within second: second's start s0 lies on
+  // first at tS, first's end f1 on second at tF.  first's piece before s0,
+  // the common stretch, second's piece after f1.
+  auto firstThenSecond = [&](const TSegment& first, const TSegment& second, const EV& tS,
+                             const EV& tF, const EPoint& s0, const EPoint& f1, int relation) {
+    if (!(curve_detail::InUnitPlain(tS) || curve_detail::InUnitPlain(tF))) return false;
+    if (PointsEqualWithin(f1, s0)) return false;
+    return cut(first, second, tS, tF, s0, f1, relation);
   };
   if (hasB0 && hasA1) return firstThenSecond(*this, b, tB0, tA1, b0, a1, kRelationAStartsFirst);
   if (hasB1 && hasA0) return firstThenSecond(b, *this, tA0, tB1, a0, b1, kRelationBStartsFirst);
