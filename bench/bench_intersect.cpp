@@ -237,18 +237,23 @@ BENCHMARK(BM_Baseline_FlattenedCubicCubic);
 
 // Segment pairs: the error-bounded test, the plain double solve, and the
 // near-parallel pairs that the bounds cannot decide (exact path each time).
-void BM_IntersectSegmentSegmentE(benchmark::State& state) {
+// Each of the segments against its partner in others.
+void RunSegmentSegmentE(benchmark::State& state, const std::vector<TSegment>& others) {
   const Inputs& d = Data();
   ResetExactIntersectionCounts();
   std::size_t i = 0;
   std::int64_t calls = 0;
   for (auto _ : state) {
     EV tA, tB;
-    benchmark::DoNotOptimize(IntersectSegmentSegmentE(d.segments[i], d.segmentsB[i], tA, tB));
+    benchmark::DoNotOptimize(IntersectSegmentSegmentE(d.segments[i], others[i], tA, tB));
     ++calls;
     i = (i + 1) % d.segments.size();
   }
   ReportEscalations(state, calls);
+}
+
+void BM_IntersectSegmentSegmentE(benchmark::State& state) {
+  RunSegmentSegmentE(state, Data().segmentsB);
 }
 BENCHMARK(BM_IntersectSegmentSegmentE);
 
@@ -271,17 +276,7 @@ void BM_Baseline_SegmentSegmentPlain(benchmark::State& state) {
 BENCHMARK(BM_Baseline_SegmentSegmentPlain);
 
 void BM_IntersectSegmentSegmentE_NearParallel(benchmark::State& state) {
-  const Inputs& d = Data();
-  ResetExactIntersectionCounts();
-  std::size_t i = 0;
-  std::int64_t calls = 0;
-  for (auto _ : state) {
-    EV tA, tB;
-    benchmark::DoNotOptimize(IntersectSegmentSegmentE(d.segments[i], d.nearParallel[i], tA, tB));
-    ++calls;
-    i = (i + 1) % d.segments.size();
-  }
-  ReportEscalations(state, calls);
+  RunSegmentSegmentE(state, Data().nearParallel);
 }
 BENCHMARK(BM_IntersectSegmentSegmentE_NearParallel);
 
