@@ -240,8 +240,10 @@ struct PathSink {
   }
 };
 
-template <bool kIntoPath>
-void RunBaselineCubics(benchmark::State& state) {
+// The plain recursive baseline over shapes, into a vector or into a path:
+// each shape's start(c) first, then flatten(c, tol2, sink) adds the rest.
+template <bool kIntoPath, class Shapes, class Start, class Flatten>
+void RunBaseline(benchmark::State& state, const Shapes& shapes, Start start, Flatten flatten) {
   const double tol = state.range(0) / 10000.0;
   const double tol2 = tol * tol;
   std::vector<DPoint> v;
@@ -253,15 +255,15 @@ void RunBaselineCubics(benchmark::State& state) {
     v.clear();
     path.Clear();
     state.ResumeTiming();
-    for (const Cubic& c : Cubics()) {
+    for (const auto& c : shapes) {
       if constexpr (kIntoPath) {
         PathSink sink{&path};
-        path.AddElement(Lattix::PathElementMove, c.p[0]);
-        RecursiveCubic(c.p[0], c.p[1], c.p[2], c.p[3], tol2, 0, sink);
+        path.AddElement(Lattix::PathElementMove, start(c));
+        flatten(c, tol2, sink);
       } else {
         VectorSink sink{&v};
-        v.push_back(c.p[0]);
-        RecursiveCubic(c.p[0], c.p[1], c.p[2], c.p[3], tol2, 0, sink);
+        v.push_back(start(c));
+        flatten(c, tol2, sink);
       }
     }
     points = kIntoPath ? path.get_Size() : v.size();
@@ -273,38 +275,24 @@ void RunBaselineCubics(benchmark::State& state) {
 }
 
 template <bool kIntoPath>
+void RunBaselineCubics(benchmark::State& state) {
+  RunBaseline<kIntoPath>(
+      state, Cubics(), [](const Cubic& c) { return c.p[0]; },
+      [](const Cubic& c, double tol2, auto& sink) {
+        RecursiveCubic(c.p[0], c.p[1], c.p[2], c.p[3], tol2, 0, sink);
+      });
+}
+
+template <bool kIntoPath>
 void RunBaselineConics(benchmark::State& state) {
-  const double tol = state.range(0) / 10000.0;
-  const double tol2 = tol * tol;
-  std::vector<DPoint> v;
-  v.reserve(8u << 20);
-  SimplePath path;
-  std::size_t points = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    v.clear();
-    path.Clear();
-    state.ResumeTiming();
-    for (const Conic& c : Conics()) {
-      const H p0{c.p0.x, c.p0.y, 1.0};
-      const H p1{c.p1.x * c.w, c.p1.y * c.w, c.w};
-      const H p2{c.p2.x, c.p2.y, 1.0};
-      if constexpr (kIntoPath) {
-        PathSink sink{&path};
-        path.AddElement(Lattix::PathElementMove, c.p0);
+  RunBaseline<kIntoPath>(
+      state, Conics(), [](const Conic& c) { return c.p0; },
+      [](const Conic& c, double tol2, auto& sink) {
+        const H p0{c.p0.x, c.p0.y, 1.0};
+        const H p1{c.p1.x * c.w, c.p1.y * c.w, c.w};
+        const H p2{c.p2.x, c.p2.y, 1.0};
         RecursiveConic(p0, p1, p2, tol2, 0, sink);
-      } else {
-        VectorSink sink{&v};
-        v.push_back(c.p0);
-        RecursiveConic(p0, p1, p2, tol2, 0, sink);
-      }
-    }
-    points = kIntoPath ? path.get_Size() : v.size();
-    benchmark::ClobberMemory();
-  }
-  state.counters["points"] = static_cast<double>(points);
-  state.counters["pts_per_us"] = benchmark::Counter(
-      static_cast<double>(points) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+      });
 }
 
 void BM_BaselineCubicsToVector(benchmark::State& s) { RunBaselineCubics<false>(s); }
