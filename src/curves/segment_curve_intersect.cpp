@@ -172,6 +172,13 @@ struct TSegmentLine {
   }
 };
 
+// The line through s0 along d, its slope taken against the larger of d's
+// coordinates.
+inline TSegmentLine LineAlong(const EPoint& s0, const EPoint& d) noexcept {
+  const bool alongX = Abs(d.x.v) > Abs(d.y.v);
+  return TSegmentLine{s0, alongX ? d.y / d.x : d.x / d.y, alongX};
+}
+
 // Where the crossing is too shallow for the second-order picture: curve
 // points at doubling distances r from t on both sides.  When t's point lies
 // certainly on one side of the segment's line, until one lies certainly on
@@ -257,8 +264,7 @@ inline bool NearWindow(double v) noexcept { return Abs(v - 0.5) < 0.6; }
 template <class Curve>
 int MapRoots(const TSegment& segment, const Curve& curve, const EPoint& s0, const EPoint& d,
              const EV* roots, int n, EV* segmentParams, EV* curveParams) noexcept {
-  const bool alongX = Abs(d.x.v) > Abs(d.y.v);
-  const TSegmentLine line{s0, alongX ? d.y / d.x : d.x / d.y, alongX};
+  const TSegmentLine line = LineAlong(s0, d);
   EV s[3], t[3];
   for (int i = 0; i < n; ++i) {
     t[i] = roots[i];
@@ -292,8 +298,9 @@ int IntersectSegmentBezier2(const TSegment& segment, const TBezier2& curve, EV* 
   const EPoint q2 = c2 - kEvTwo * c1;
   const EPoint q1 = kEvTwo * c1;
   const EPoint q0{EV(p0.x.v - s0.x.v), EV(p0.y.v - s0.y.v)};
-  const bool alongX = Abs(d.x.v) > Abs(d.y.v);
-  const EV k = alongX ? d.y / d.x : d.x / d.y;
+  const TSegmentLine line = LineAlong(s0, d);
+  const EV& k = line.k;
+  const bool alongX = line.alongX;
   EV roots[2];
   const int n = TPolynomRootFinder::QuadraticRealRoots(Across(q2, k, alongX), Across(q1, k, alongX),
                                                        Across(q0, k, alongX), roots, true);
@@ -314,8 +321,9 @@ int IntersectSegmentBezier3(const TSegment& segment, const TBezier3& curve, EV* 
   const EPoint q2 = kEvThree * ff - kEvThree * dd;
   const EPoint q1 = kEvThree * dd;
   const EPoint q0{EV(p0.x.v - s0.x.v), EV(p0.y.v - s0.y.v)};
-  const bool alongX = Abs(d.x.v) > Abs(d.y.v);
-  const EV k = alongX ? d.y / d.x : d.x / d.y;
+  const TSegmentLine line = LineAlong(s0, d);
+  const EV& k = line.k;
+  const bool alongX = line.alongX;
   EV roots[3];
   const int n = TPolynomRootFinder::CubicRealRoots(Across(q3, k, alongX), Across(q2, k, alongX),
                                                    Across(q1, k, alongX), Across(q0, k, alongX),
