@@ -599,13 +599,17 @@ HRESULT FlattenWalk(SimplePath& path, double tolerance,
     const TListIterator prev = it.Prev();
     HRESULT hr = S_OK;
     TListIterator next;
+    // A curve without a start or cut short before its count of nodes: its
+    // first node becomes a line.
+    const auto cutShort = [&](int nodes) {
+      if (!prev.IsNull() && HasRun(it, end, code, nodes)) return false;
+      SetCode(e, kLineCode);
+      next = it.Next();
+      return true;
+    };
     switch (code) {
       case PathElementCubic: {
-        if (prev.IsNull() || !HasRun(it, end, PathElementCubic, 3)) {
-          SetCode(e, kLineCode);
-          next = it.Next();
-          break;
-        }
+        if (cutShort(3)) break;
         const TListIterator c2 = it.Next();
         const TListIterator last = c2.Next();
         const DPoint p0 = prev->point, p1 = e.point, p2 = c2->point,
@@ -623,11 +627,7 @@ HRESULT FlattenWalk(SimplePath& path, double tolerance,
         break;
       }
       case PathElementQuadratic: {
-        if (prev.IsNull() || !HasRun(it, end, PathElementQuadratic, 2)) {
-          SetCode(e, kLineCode);
-          next = it.Next();
-          break;
-        }
+        if (cutShort(2)) break;
         const TListIterator last = it.Next();
         const DPoint p0 = prev->point, p1 = e.point, p2 = last->point;
         list.Erase(it);
@@ -641,11 +641,7 @@ HRESULT FlattenWalk(SimplePath& path, double tolerance,
         break;
       }
       case PathElementConic: {
-        if (prev.IsNull() || !HasRun(it, end, PathElementConic, 5)) {
-          SetCode(e, kLineCode);
-          next = it.Next();
-          break;
-        }
+        if (cutShort(5)) break;
         TListIterator last = it;
         for (int k = 0; k < 4; ++k) ++last;
         const DPoint p0 = prev->point;
