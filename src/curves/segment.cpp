@@ -48,26 +48,27 @@ bool TSegment::AsSegment(TSegment* out, bool) const noexcept {
   return true;
 }
 
+namespace {
+
+// The smaller and the larger of the start's and the end's coordinate; on a
+// tie the start's.
+void AxisSpan(const EV& start, const EV& end, EV& lo, EV& hi) noexcept {
+  if (end.v < start.v) {
+    lo = end;
+    hi = start;
+  } else if (end.v > start.v) {
+    lo = start;
+    hi = end;
+  } else {
+    lo = hi = start;
+  }
+}
+
+}  // namespace
+
 void TSegment::GetHullBounds(EValueRect& box) const noexcept {
-  // Per axis the smaller and the larger coordinate; on a tie the start's.
-  if (m_end.x.v < m_start.x.v) {
-    box.xmin = m_end.x;
-    box.xmax = m_start.x;
-  } else if (m_end.x.v > m_start.x.v) {
-    box.xmin = m_start.x;
-    box.xmax = m_end.x;
-  } else {
-    box.xmin = box.xmax = m_start.x;
-  }
-  if (m_end.y.v < m_start.y.v) {
-    box.ymin = m_end.y;
-    box.ymax = m_start.y;
-  } else if (m_end.y.v > m_start.y.v) {
-    box.ymin = m_start.y;
-    box.ymax = m_end.y;
-  } else {
-    box.ymin = box.ymax = m_start.y;
-  }
+  AxisSpan(m_start.x, m_end.x, box.xmin, box.xmax);
+  AxisSpan(m_start.y, m_end.y, box.ymin, box.ymax);
 }
 
 void TSegment::GetBounds(EValueRect& box) const noexcept { GetHullBounds(box); }
