@@ -305,18 +305,7 @@ bool TBezier2::XAtY(const EPoint& p, EV& x) const noexcept {
   EV roots[2];
   const int n = TPolynomRootFinder::QuadraticRealRoots(a, b, c, roots, true);
   if (n == -1) {
-    // Level at that height: the left end unless p lies clearly right of it,
-    // then p itself unless it lies clearly right of the right end.
-    const bool startFirst = !(m_start.x.v > m_end.x.v);
-    const EPoint& lo = startFirst ? m_start : m_end;
-    const EPoint& hi = startFirst ? m_end : m_start;
-    if (!(p.x.v - lo.x.v > kLooseFactor * (p.x.e + lo.x.e))) {
-      x = lo.x;
-    } else if (hi.x.v - p.x.v > kLooseFactor * (p.x.e + hi.x.e)) {
-      x = p.x;
-    } else {
-      x = hi.x;
-    }
+    x = curve_common::LevelXAt(m_start, m_end, p);
     return true;
   }
   if (n <= 0) return false;

@@ -326,16 +326,7 @@ bool TBezier3::XAtY(const EPoint& p, EV& x) const noexcept {
   EV roots[3];
   int n = TPolynomRootFinder::CubicRealRoots(a3.y, a2.y, a1.y, m_start.y - p.y, roots);
   if (n == -1) {
-    const bool startFirst = !(m_start.x.v > m_end.x.v);
-    const EPoint& lo = startFirst ? m_start : m_end;
-    const EPoint& hi = startFirst ? m_end : m_start;
-    if (!(p.x.v - lo.x.v > kLooseFactor * (p.x.e + lo.x.e))) {
-      x = lo.x;
-    } else if (hi.x.v - p.x.v > kLooseFactor * (p.x.e + hi.x.e)) {
-      x = p.x;
-    } else {
-      x = hi.x;
-    }
+    x = curve_common::LevelXAt(m_start, m_end, p);
     return true;
   }
   if (n <= 0) return false;

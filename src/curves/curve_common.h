@@ -183,6 +183,18 @@ inline int RootsOfSumOrDifference(const EPoint& c2, const EPoint& c1, const EPoi
                 : TPolynomRootFinder::QuadraticRealRoots(da, db, dc, roots, true);
 }
 
+// x for XAtY where the curve runs level at p's height: the left end unless
+// p lies clearly right of it, then p itself unless it lies clearly right of
+// the right end.
+inline EV LevelXAt(const EPoint& start, const EPoint& end, const EPoint& p) noexcept {
+  const bool startFirst = !(start.x.v > end.x.v);
+  const EPoint& lo = startFirst ? start : end;
+  const EPoint& hi = startFirst ? end : start;
+  if (!(p.x.v - lo.x.v > kLooseFactor * (p.x.e + lo.x.e))) return lo.x;
+  if (hi.x.v - p.x.v > kLooseFactor * (p.x.e + hi.x.e)) return p.x;
+  return hi.x;
+}
+
 // The end of XAtY for the quadratic and the conic: of the n (> 0) roots of
 // y(t) = p.y, the first one not clearly outside [0, 1] (else the second),
 // then x there: from the curve inside, an end's own x at an end.
