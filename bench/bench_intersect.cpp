@@ -152,33 +152,29 @@ void BM_IntersectCurves_NeighbourHalves(benchmark::State& state) {
 BENCHMARK(BM_IntersectCurves_NeighbourHalves);
 
 // The exact routines on every pair: what the subdivision spares.
-void BM_IntersectCurvesExact_CubicCubic(benchmark::State& state) {
+// Each of the cubics A against its partner in others.
+template <class Curves>
+void RunCurvesExact(benchmark::State& state, const Curves& others) {
   const Inputs& d = Data();
   ResetExactIntersectionCounts();
   EV pa[kMaxAlgebraicPairs], pb[kMaxAlgebraicPairs];
   std::int64_t calls = 0;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(IntersectCurvesExact(d.cubicsA[i], d.cubicsB[i], pa, pb));
+    benchmark::DoNotOptimize(IntersectCurvesExact(d.cubicsA[i], others[i], pa, pb));
     ++calls;
     i = (i + 1) % d.cubicsA.size();
   }
   ReportEscalations(state, calls);
 }
+
+void BM_IntersectCurvesExact_CubicCubic(benchmark::State& state) {
+  RunCurvesExact(state, Data().cubicsB);
+}
 BENCHMARK(BM_IntersectCurvesExact_CubicCubic)->Unit(benchmark::kMillisecond);
 
 void BM_IntersectCurvesExact_CubicConic(benchmark::State& state) {
-  const Inputs& d = Data();
-  ResetExactIntersectionCounts();
-  EV pa[kMaxAlgebraicPairs], pb[kMaxAlgebraicPairs];
-  std::int64_t calls = 0;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(IntersectCurvesExact(d.cubicsA[i], d.conics[i], pa, pb));
-    ++calls;
-    i = (i + 1) % d.cubicsA.size();
-  }
-  ReportEscalations(state, calls);
+  RunCurvesExact(state, Data().conics);
 }
 BENCHMARK(BM_IntersectCurvesExact_CubicConic)->Unit(benchmark::kMillisecond);
 
