@@ -1,7 +1,5 @@
 #include "platform/error.h"
 
-#include <lattix/version.h>
-
 namespace Lattix {
 
 HRESULT MakeError(HRESULT code) noexcept {
@@ -9,7 +7,5 @@ HRESULT MakeError(HRESULT code) noexcept {
   asm volatile("" ::: "memory");
   return code;
 }
-
-const char* GetVersionString() noexcept { return "0.1.0"; }
 
 }  // namespace Lattix
